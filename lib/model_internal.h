@@ -1,0 +1,29 @@
+// Helpers shared by the model store's own files and the readers; not part
+// of the installed interface.
+#ifndef TABMODEL_MODEL_INTERNAL_H
+#define TABMODEL_MODEL_INTERNAL_H
+
+#include <string>
+
+#include "tabmodel.h"
+
+// The model is the one the working variables mirror.
+inline bool is_current(const lp_model* lp) { return lp == Lp; }
+
+// Unbinds the current model, if any: afterwards no model is current.
+void unbind_current_model();
+
+// The default names of rows and columns.
+std::string default_row_name(int row);
+std::string default_col_name(int column);
+
+// A name as the record stores it: at most NAME_LEN characters.
+std::string stored_name(const char* name);
+
+// Appends a column given by its nonzero entries, rows in increasing order
+// within 0..rows, values in the caller's sign and units. The record ends up
+// exactly as add_column of the equivalent dense vector leaves it, but the
+// cost is proportional to the entries, not to the number of rows.
+void add_column_sparse(lp_model* lp, const int* row_nrs, const Real* values, int count);
+
+#endif  // TABMODEL_MODEL_INTERNAL_H

@@ -1,0 +1,342 @@
+// tabmodel: one linear or mixed-integer program held in memory, the
+// operations that build, edit, scale, check, print and solve it, and the
+// readers and writers of LP text and fixed-column MPS.
+//
+// Conventions that hold throughout:
+// - Row 0 is the objective, rows 1..rows the constraints, columns 1..columns.
+//   Variables run 0..sum (sum = rows + columns): variable i (1..rows) is the
+//   logical variable of row i, variable rows + j is column j. Every array
+//   holds one element more than the count it serves and is indexed from 0.
+// - Greater-or-equal rows, and the objective while maximising, are stored
+//   multiplied by -1 (row_negated), so the solver only ever minimises over
+//   less-or-equal and equality rows. The read operations undo the sign.
+// - While scaling_active is TRUE the stored values are in scaled units and
+//   every operation that takes or gives values converts at the interface.
+// - Misuse of the interface is fatal: the operation calls error(), which
+//   prints the message and ends the process with exit value -1 (status 255).
+//   Every such end goes through terminate_process(), which a test or
+//   fuzzing harness may intercept with set_exit_hook().
+// - Single-threaded and not reentrant: one current model at a time.
+#ifndef TABMODEL_H
+#define TABMODEL_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Shared types
+
+using Real = long double;  // every model number; printed as double
+
+constexpr short TRUE = 1;
+constexpr short FALSE = 0;
+
+// Constraint kinds, for rows and Lagrangean constraints alike.
+constexpr short ROW_LE = 0;
+constexpr short ROW_EQ = 1;
+constexpr short ROW_GE = 2;
+
+// Solve status codes (solvelp, milpsolve, solve, lag_solve).
+constexpr int STAT_OPTIMUM = 0;
+constexpr int STAT_WORSE = 1;
+constexpr int STAT_INFEASIBLE = 2;
+constexpr int STAT_UNBOUNDED = 3;
+constexpr int STAT_FAILED = 4;
+constexpr int STAT_RUNNING = 5;
+constexpr int STAT_LIMIT_FEASIBLE = 6;
+constexpr int STAT_LIMIT_NONE = 7;
+constexpr int STAT_BROKEN_OFF = 8;
+
+constexpr int NAME_LEN = 24;  // longest row, column or model name
+
+// One stored matrix element.
+struct mat_entry {
+  int row_nr;
+  Real value;
+};
+
+// The model record. Array fields are sized to the capacities that the
+// *_alloc fields give (std::vector growth underneath stays amortised).
+struct lp_model {
+  std::string model_name;  // at most NAME_LEN characters
+  short is_loaded;         // this record is the current model
+  short verbose;
+  short show_duals;
+  short show_improved;
+  short debug;
+  short show_inversions;
+  short trace_pivots;
+  short perturb_bounds;
+  int rows;
+  int rows_alloc;
+  int columns;
+  int columns_alloc;
+  int sum;        // rows + columns
+  int sum_alloc;  // rows_alloc + columns_alloc
+  short has_names;
+  std::vector<std::string> row_names;  // [0..rows_alloc], only if has_names
+  std::vector<std::string> col_names;  // [0..columns_alloc], only if has_names
+  int non_zeros;
+  int mat_alloc;
+  std::vector<mat_entry> mat;  // [0..mat_alloc-1], column by column
+  std::vector<int> col_end;    // [0..columns_alloc]; col_end[0] = 0
+  std::vector<int> col_no;     // [0..mat_alloc]; row index, positions from 1
+  short row_end_ok;
+  std::vector<int> row_end;       // [0..rows_alloc]
+  std::vector<Real> orig_rh;      // [0..rows_alloc]
+  std::vector<Real> rh;           // [0..rows_alloc]
+  std::vector<Real> rhs;          // [0..rows_alloc]
+  std::vector<short> must_be_int;  // [0..sum_alloc]
+  std::vector<Real> orig_upbo;    // [0..sum_alloc]
+  std::vector<Real> orig_lowbo;   // [0..sum_alloc]
+  std::vector<Real> upbo;         // [0..sum_alloc]
+  std::vector<Real> lowbo;        // [0..sum_alloc]
+  short basis_ok;
+  std::vector<int> bas;       // [0..rows_alloc]
+  std::vector<short> basis;   // [0..sum_alloc]
+  std::vector<short> lower;   // [0..sum_alloc]
+  short eta_ok;
+  int eta_alloc;
+  int eta_size;
+  int num_inv;
+  int num_inv_limit;
+  std::vector<Real> eta_value;   // [0..eta_alloc-1]
+  std::vector<int> eta_row_nr;   // [0..eta_alloc-1]
+  std::vector<int> eta_col_end;  // [0..rows_alloc + num_inv_limit]
+  short random_branching;
+  short stop_at_value;
+  Real stop_value;
+  Real cutoff;
+  int iteration_count;
+  int iterations_total;
+  int depth_reached;
+  int nodes_solved;
+  std::vector<Real> solution;       // [0..sum_alloc]
+  std::vector<Real> best_solution;  // [0..sum_alloc]
+  std::vector<Real> duals;          // [0..rows_alloc]
+  short maximise;
+  short floor_first;
+  std::vector<short> row_negated;  // [0..rows_alloc]
+  short scaling_active;
+  short cols_scaled;
+  std::vector<Real> scale;  // [0..sum_alloc], only while scaling_active
+  int lag_count;
+  std::vector<std::vector<Real>> lag_coef;  // [0..lag_count-1][0..columns then]
+  std::vector<Real> lag_rh;                 // [0..lag_count-1]
+  std::vector<Real> lambda;                 // [0..lag_count-1]
+  std::vector<short> lag_equal;             // [0..lag_count-1]
+  Real lag_bound;
+  short empty_cols_reported;
+  Real infinite;
+  Real epsilon;
+  Real epsb;
+  Real epsd;
+  Real epsel;
+};
+
+// ---------------------------------------------------------------------------
+// The working state: process-wide variables that mirror the current model
+// (Lp) so the solver's inner loops index its arrays directly. set_globals()
+// fills them; while a model is bound, the editing operations keep them in
+// step (growth operations, add_constraint, del_constraint and del_column
+// rebind; add_column updates Sum, Columns and Non_zeros; set_mat updates
+// Non_zeros; set_maxim and set_minim update Maximise). Array variables point
+// into the bound record's arrays. The LP reader uses Rows, Columns,
+// Non_zeros, Sum and Maximise as its own counters and unbinds first.
+
+extern lp_model* Lp;
+extern int Rows, Columns, Sum, Non_zeros;
+extern mat_entry* Mat;
+extern int* Col_no;
+extern int* Col_end;
+extern int* Row_end;
+extern Real* Orig_rh;
+extern Real* Rh;
+extern Real* Rhs;
+extern short* Must_be_int;
+extern Real* Orig_upbo;
+extern Real* Orig_lowbo;
+extern Real* Upbo;
+extern Real* Lowbo;
+extern int* Bas;
+extern short* Basis;
+extern short* Lower;
+extern int Eta_alloc, Eta_size, Num_inv;
+extern Real* Eta_value;
+extern int* Eta_row_nr;
+extern int* Eta_col_end;
+extern Real* Solution;
+extern Real* Best_solution;
+extern Real Infinite, Epsilon, Epsb, Epsd, Epsel;
+extern short Maximise, Floor_first;
+
+// The solver's own process-wide state.
+extern int Warn_count;     // rounding warnings printed so far; never reset
+extern Real TREJ;          // pivot rejection threshold of the primal ratio test
+extern Real TINV;          // unused
+extern Real Extrad;        // objective shift of the dual phase
+extern short JustInverted;  // the factor was just rebuilt
+extern short DoInvert;     // a reinversion is requested
+extern short Doiter;       // a pivot or bound flip is to be performed
+extern short Status;       // state of the simplex driver (STAT_*)
+extern int Level;          // current branch-and-bound depth
+extern short Break_bb;     // branch and bound has been broken off
+
+// ---------------------------------------------------------------------------
+// Ending the process
+
+// Ends the process with the given status. Every fatal path of the toolkit
+// (error(), allocation failures, the readers' input errors) ends here.
+[[noreturn]] void terminate_process(int status);
+
+// Installs a function that terminate_process() calls first (a harness may
+// throw or jump from it); returns the previous one. nullptr restores the
+// plain exit.
+using exit_hook = void (*)(int status);
+exit_hook set_exit_hook(exit_hook hook);
+
+// The library's fatal-error reporter: prints the printf-style message and a
+// newline on standard error, then ends the process with exit value -1.
+[[noreturn]] void error(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+// ---------------------------------------------------------------------------
+// Model record, lifecycle and binding
+
+// A new model with `rows` less-or-equal rows (right-hand side 0) and
+// `columns` continuous columns (bounds 0 and infinite), minimising, named
+// "unnamed", with the slack basis. Fails with "rows < 0 or columns < 0".
+lp_model* make_lp(int rows, int columns);
+// An independent deep copy, not bound as the current model.
+lp_model* copy_lp(lp_model* lp);
+// Releases the record; deleting the current model leaves none bound.
+void delete_lp(lp_model* lp);
+// Room for `extra` more matrix entries: mat_alloc grows to exactly the need.
+void inc_mat_space(lp_model* lp, int extra);
+// Row and variable arrays large enough for the current rows (rows + 10).
+void inc_row_space(lp_model* lp);
+// Column and variable arrays large enough for the current columns (+ 10).
+void inc_col_space(lp_model* lp);
+// Makes the model the current model and fills the working variables.
+void set_globals(lp_model* lp);
+// basis_ok = FALSE: the next solve starts from the slack basis.
+void reset_basis(lp_model* lp);
+
+// ---------------------------------------------------------------------------
+// Rows and objective. Row vectors hold one value per column at 1..columns;
+// right-hand-side vectors one value per row at 1..rows; index 0 is ignored.
+// The str_ variants read the numbers from white-space separated text.
+
+// Sets every objective coefficient (zeros stored too); clears eta_ok.
+void set_obj_fn(lp_model* lp, Real* row);
+void str_set_obj_fn(lp_model* lp, char* row);  // "Bad string in str_set_obj_fn"
+// Appends row rows + 1 of the given kind; its logical variable enters the
+// basis. Kind not 0..2: "Wrong constraint type" (exit -1).
+void add_constraint(lp_model* lp, Real* row, short constr_type, Real rh);
+void str_add_constraint(lp_model* lp, char* row_string, short constr_type,
+                        Real rh);  // "Bad string in str_add_constr"
+// Removes row del_row (1..rows) and renumbers the later rows; clears
+// basis_ok. Out of range: "There is no constraint nr. %d" (exit -1).
+void del_constraint(lp_model* lp, int del_row);
+// Appends a Lagrangean constraint beside the matrix (kind 0..2, else
+// "con_type not implemented\n").
+void add_lag_con(lp_model* lp, Real* row, short con_type, Real rhs);
+void str_add_lag_con(lp_model* lp, char* row, short con_type,
+                     Real rhs);  // "Bad string in str_add_lag_con"
+// Sets the right-hand side of row 1..rows; row 0 only warns.
+// Out of range: "Row out of Range".
+void set_rh(lp_model* lp, int row, Real value);
+void set_rh_vec(lp_model* lp, Real* rh);
+void str_set_rh_vec(lp_model* lp, char* rh_string);  // "Bad string in str_set_rh_vec"
+void set_maxim(lp_model* lp);
+void set_minim(lp_model* lp);
+// Changes the kind of row 1..rows, turning its sign as needed; clears
+// basis_ok. "Row out of Range", "Constraint type not (yet) implemented".
+void set_constr_type(lp_model* lp, int row, short con_type);
+
+// ---------------------------------------------------------------------------
+// Columns, bounds, integers, names and element access. Column vectors hold
+// one value per row at 0..rows (0 = objective coefficient).
+
+// Sets element (row 0..rows, column 1..columns), storing zeros too.
+// "Row out of range", "Column out of range".
+void set_mat(lp_model* lp, int row, int column, Real value);
+// Appends column columns + 1 (nonzeros only), nonbasic at bound 0.
+void add_column(lp_model* lp, Real* column);
+void str_add_column(lp_model* lp, char* col_string);  // "Bad string in str_add_column"
+// Removes column 1..columns and renumbers the later ones.
+// "Column out of range in del_column".
+void del_column(lp_model* lp, int column);
+// Column bounds; crossing the other bound fails with
+// "Upperbound must be >= lowerbound"; "Column out of range".
+void set_upbo(lp_model* lp, int column, Real value);
+void set_lowbo(lp_model* lp, int column, Real value);
+// Marks or unmarks a column integer (undoing column scaling when marking).
+void set_int(lp_model* lp, int column, short must_be_int);
+// The element's value in the caller's sign and units, 0 when not stored.
+// "Row out of range in mat_elm", "Column out of range in mat_elm".
+Real mat_elm(lp_model* lp, int row, int column);
+// Fills row[1..columns]. "Row nr. out of range in get_row".
+void get_row(lp_model* lp, int row_nr, Real* row);
+// Fills column[0..rows]. "Col. nr. out of range in get_column".
+void get_column(lp_model* lp, int col_nr, Real* column);
+// Names a row (0..rows) or column (1..columns); the first naming call gives
+// every row and column its default name (r_%d, var_%d). Names longer than
+// NAME_LEN characters are cut to NAME_LEN; a number outside the model fails
+// with "Row out of range in set_row_name" / "Column out of range in
+// set_col_name".
+void set_row_name(lp_model* lp, int row, const char* new_name);
+void set_col_name(lp_model* lp, int column, const char* new_name);
+
+// ---------------------------------------------------------------------------
+// Solution checks
+
+// rc[0..sum]: prices of the rows and reduced costs of the nonbasic columns
+// for the stored basis. "Not a valid basis in get_reduced_costs".
+void get_reduced_costs(lp_model* lp, Real* rc);
+// TRUE when values[1..columns] satisfies the column bounds and the rows.
+short is_feasible(lp_model* lp, Real* values);
+// TRUE when some column matches column[0..rows] on its stored entries.
+short column_in_lp(lp_model* lp, Real* column);
+
+// ---------------------------------------------------------------------------
+// Scaling
+
+void auto_scale(lp_model* lp);
+void unscale(lp_model* lp);
+void unscale_columns(lp_model* lp);
+Real minmax_to_scale(Real min, Real max);
+
+// ---------------------------------------------------------------------------
+// Reports (standard output) and the branch-and-bound trace (standard error)
+
+void print_lp(lp_model* lp);
+void print_solution(lp_model* lp);
+void print_duals(lp_model* lp);
+void print_scales(lp_model* lp);
+void print_indent();
+void debug_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void debug_print_solution();
+void debug_print_bounds(Real* upbo, Real* lowbo);
+
+// ---------------------------------------------------------------------------
+// Solving
+
+// Binds the model, starts from its stored basis and runs branch and bound.
+// Returns a STAT_* code; results in best_solution and duals.
+int solve(lp_model* lp);
+// Lagrangean relaxation of the lag constraints by subgradient steps.
+short lag_solve(lp_model* lp, Real start_bound, int max_iter, short show_progress);
+
+// ---------------------------------------------------------------------------
+// Text formats
+
+// Reads fixed-column MPS; input errors end the process with status 1.
+lp_model* read_mps(FILE* input, short verbose);
+// Reads LP text and closes the stream; input errors end with status 1.
+lp_model* read_lp_file(FILE* input, short verbose, const char* lp_name);
+void write_LP(lp_model* lp, FILE* output);
+void write_MPS(lp_model* lp, FILE* output);
+
+#endif  // TABMODEL_H

@@ -1,0 +1,92 @@
+#include "test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string temp_path(const std::string& suffix) {
+  static std::atomic<int> counter{0};
+  const char* base = std::getenv("TMPDIR");
+  return std::string(base != nullptr ? base : "/tmp") + "/tabmodel_test_" +
+         std::to_string(getpid()) + "_" + std::to_string(counter++) + suffix;
+}
+
+namespace {
+std::string shell_quote(const std::string& s) {
+  std::string quoted = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      for (char q : {'\'', '\\', '\'', '\''}) quoted.push_back(q);
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  return quoted + "'";
+}
+}  // namespace
+
+RunResult run_program_on_file(const std::string& name, const std::string& input_path,
+                              const std::vector<std::string>& args) {
+  const std::string out = temp_path(".out");
+  const std::string err = temp_path(".err");
+  std::string command = shell_quote(std::string(TABMODEL_BIN_DIR) + "/" + name);
+  for (const auto& a : args) command += " " + shell_quote(a);
+  command += " < " + shell_quote(input_path) + " > " + shell_quote(out) + " 2> " + shell_quote(err);
+  const int raw = std::system(command.c_str());
+  RunResult r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  r.out = read_file(out);
+  r.err = read_file(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+RunResult run_program(const std::string& name, const std::string& input,
+                      const std::vector<std::string>& args) {
+  const std::string in = temp_path(".in");
+  write_file(in, input);
+  RunResult r = run_program_on_file(name, in, args);
+  std::remove(in.c_str());
+  return r;
+}
+
+std::string data_dir() { return TABMODEL_DATA_DIR; }
+
+bool have_data() {
+  std::ifstream probe(data_dir() + "/netlib/optima.tsv");
+  return probe.good();
+}
+
+std::vector<KnownOptimum> known_optima(const std::string& folder) {
+  std::vector<KnownOptimum> list;
+  std::ifstream in(data_dir() + "/" + folder + "/optima.tsv");
+  std::string line;
+  std::getline(in, line);  // the heading
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    KnownOptimum k;
+    std::string third;
+    if (!(fields >> k.name >> k.rows >> k.columns >> third >> k.value)) continue;
+    k.file = data_dir() + "/" + folder + "/" + k.name + ".mps";
+    list.push_back(k);
+  }
+  return list;
+}

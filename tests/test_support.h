@@ -1,0 +1,43 @@
+// Helpers shared by the test programs: files, child processes, real models.
+#ifndef TABMODEL_TEST_SUPPORT_H
+#define TABMODEL_TEST_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+
+// A fresh scratch file path (removed at process end is not promised).
+std::string temp_path(const std::string& suffix);
+
+// Runs a program of the build (bin/NAME) with the given standard input and
+// arguments; returns its whole standard output, standard error and status.
+RunResult run_program(const std::string& name, const std::string& input,
+                      const std::vector<std::string>& args = {});
+
+// The same for a standard input read from a file.
+RunResult run_program_on_file(const std::string& name, const std::string& input_path,
+                              const std::vector<std::string>& args = {});
+
+// The folder of public MPS models, and whether it is there.
+std::string data_dir();
+bool have_data();
+
+// Lines of a data folder's optima.tsv: model name and known value.
+struct KnownOptimum {
+  std::string name;
+  std::string file;  // path of the .mps file
+  int rows = 0;
+  int columns = 0;
+  double value = 0;
+};
+std::vector<KnownOptimum> known_optima(const std::string& folder);
+
+#endif  // TABMODEL_TEST_SUPPORT_H
