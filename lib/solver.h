@@ -1,0 +1,78 @@
+// The solver's inner routines (module solve). They work on the current
+// model through the working variables of tabmodel.h, never on a record
+// passed in (except Isvalid). Not part of the installed interface.
+//
+// Variable numbering: 0 is the objective row's own basic variable (basic in
+// row 0 for ever), 1..Rows the slacks of the rows, Rows + j column j. While
+// the simplex runs every variable has lower bound 0 and upper bound Upbo[v].
+#ifndef TABMODEL_SOLVER_H
+#define TABMODEL_SOLVER_H
+
+#include "tabmodel.h"
+
+// ---------------------------------------------------------------------------
+// Rounding rule shared by every vector operation of the solver
+
+// Warnings about values close to a tolerance stop after this many.
+constexpr int kMaxRoundingWarnings = 20;
+
+// The rounding rule: |v| < tol becomes exactly 0; a value with
+// 0.5 tol < |v| < 2 tol is reported (at most kMaxRoundingWarnings times per
+// process, then one suppression line). Returns the rounded value.
+Real round_to_zero(Real value, Real tol);
+// The same applied to vec[first..last].
+void round_vector(Real* vec, int first, int last, Real tol);
+
+// ---------------------------------------------------------------------------
+// Basis factor and eta file
+
+// Builds the row index if row_end_ok is FALSE and reports columns without
+// entries once; returns TRUE.
+short Isvalid(lp_model* lp);
+// Applies eta columns first..last (increasing) to vec[0..Rows], then rounds.
+void ftran(int first, int last, Real* vec);
+// Applies eta columns Eta_size..1 transposed to vec[0..Rows].
+void btran(Real* vec);
+// btran of two vectors in one sweep over the eta file.
+void btran_pair(Real* vec1, Real* vec2);
+// Doubles the eta file's capacity.
+void resize_eta();
+// Copies vec as the next, not yet counted, eta column with pivot row_nr.
+void condensecol(int row_nr, Real* vec);
+// Turns the condensed column into an eta column and counts it.
+void addetacol();
+// vec := transformed column of varin, negated when lower is FALSE.
+void setpivcol(short lower, int varin, Real* vec);
+// Pivots column colnr into row row_nr without transformation (invert only).
+void minoriteration(int colnr, int row_nr);
+// Updates Rhs along the condensed column; varin becomes basic in row_nr.
+void rhsmincol(Real theta, int row_nr, int varin);
+// Rebuilds the eta file and Rhs for the basis in Bas/Basis/Lower.
+void invert();
+
+// ---------------------------------------------------------------------------
+// Pricing and ratio tests
+
+short colprim(int* colnr, short bound_flip, Real* cost_row);
+short rowprim(int colnr, int* row_nr, Real* theta, Real* pcol);
+short rowdual(int* row_nr);
+short coldual(int row_nr, int* colnr, short bound_flip, Real* pivot_row, Real* cost_row);
+
+// ---------------------------------------------------------------------------
+// Simplex driver
+
+// Solves the relaxation in the working variables; returns the final Status.
+int solvelp();
+// One pivot or bound flip along the condensed column.
+void iteration(int row_nr, int varin, Real* theta, Real up, short* bound_flip, short* lower,
+               short primal);
+
+// ---------------------------------------------------------------------------
+// Solution and duals, branch and bound
+
+short is_int(Real value);
+void construct_solution(Real* sol);
+void calculate_duals();
+int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas);
+
+#endif  // TABMODEL_SOLVER_H
