@@ -90,3 +90,13 @@ std::vector<KnownOptimum> known_optima(const std::string& folder) {
   }
   return list;
 }
+
+std::string exactly(const std::string& text) {
+  std::string pattern = "^";
+  for (char c : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern.push_back('\\');
+    pattern.push_back(c);
+  }
+  pattern.push_back('$');
+  return pattern;
+}

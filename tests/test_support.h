@@ -40,4 +40,7 @@ struct KnownOptimum {
 };
 std::vector<KnownOptimum> known_optima(const std::string& folder);
 
+// A death-test pattern that matches exactly this text on standard error.
+std::string exactly(const std::string& text);
+
 #endif  // TABMODEL_TEST_SUPPORT_H
