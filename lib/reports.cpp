@@ -14,10 +14,11 @@
 
 namespace {
 
-// A value turned back from its stored sign; zero stays an unsigned zero.
+// A value turned back from its stored sign. A zero prints as an unsigned
+// zero even when negating stored it as -0.
 double caller_sign(Real stored, bool negated) {
-  if (negated && stored != 0) return static_cast<double>(-stored);
-  return static_cast<double>(stored);
+  if (stored == 0) return 0.0;
+  return static_cast<double>(negated ? -stored : stored);
 }
 
 // The stored matrix as (rows + 1) x columns dense values, column by column.
