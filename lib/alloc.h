@@ -6,16 +6,33 @@
 
 #include <cstddef>
 #include <new>
-#include <source_location>
 #include <stdexcept>
 #include <vector>
+#if __has_include(<source_location>)
+#include <source_location>
+#endif
 
-[[noreturn]] void alloc_failed(const char* kind, const std::source_location& where);
+// Where an allocation was asked for: the caller's source file and line.
+struct source_site {
+  const char* file;
+  int line;
+  static constexpr source_site here(const char* file = __builtin_FILE(),
+                                    int line = __builtin_LINE()) {
+    return source_site{file, line};
+  }
+};
+
+[[noreturn]] void alloc_failed(const char* kind, source_site where = source_site::here());
+#ifdef __cpp_lib_source_location
+[[noreturn]] inline void alloc_failed(const char* kind, const std::source_location& where) {
+  alloc_failed(kind, source_site{where.file_name(), static_cast<int>(where.line())});
+}
+#endif
 
 // Grows or shrinks v to n elements, new ones value-initialised ("realloc").
 template <class T>
 void resize_or_die(std::vector<T>& v, std::size_t n,
-                   const std::source_location where = std::source_location::current()) {
+                   const source_site where = source_site::here()) {
   try {
     v.resize(n);
   } catch (const std::bad_alloc&) {
@@ -28,7 +45,7 @@ void resize_or_die(std::vector<T>& v, std::size_t n,
 // Like resize_or_die, new elements set to fill.
 template <class T>
 void resize_or_die(std::vector<T>& v, std::size_t n, const T& fill,
-                   const std::source_location where = std::source_location::current()) {
+                   const source_site where = source_site::here()) {
   try {
     v.resize(n, fill);
   } catch (const std::bad_alloc&) {
@@ -40,8 +57,7 @@ void resize_or_die(std::vector<T>& v, std::size_t n, const T& fill,
 
 // A new vector of n cleared elements ("calloc").
 template <class T>
-std::vector<T> cleared_vector(std::size_t n,
-                              const std::source_location where = std::source_location::current()) {
+std::vector<T> cleared_vector(std::size_t n, const source_site where = source_site::here()) {
   try {
     return std::vector<T>(n);
   } catch (const std::bad_alloc&) {
@@ -51,15 +67,16 @@ std::vector<T> cleared_vector(std::size_t n,
   }
 }
 
-// Runs f (which allocates) and reports a failure as "malloc".
+// Runs f (which allocates) and reports a failure as `kind`.
 template <class F>
-auto allocate_or_die(F&& f, const std::source_location where = std::source_location::current()) {
+auto allocate_or_die(F&& f, const char* kind = "malloc",
+                     const source_site where = source_site::here()) {
   try {
     return f();
   } catch (const std::bad_alloc&) {
-    alloc_failed("malloc", where);
+    alloc_failed(kind, where);
   } catch (const std::length_error&) {
-    alloc_failed("malloc", where);
+    alloc_failed(kind, where);
   }
 }
 

@@ -32,11 +32,10 @@ void error(const char* format, ...) {
   terminate_process(-1);
 }
 
-void alloc_failed(const char* kind, const std::source_location& where) {
+void alloc_failed(const char* kind, source_site where) {
   // Only the file's own name: the build directory is nobody's business.
-  const char* file = where.file_name();
+  const char* file = where.file;
   if (const char* slash = std::strrchr(file, '/')) file = slash + 1;
-  std::fprintf(stderr, "%s failed on line %d of file %s\n", kind, static_cast<int>(where.line()),
-               file);
+  std::fprintf(stderr, "%s failed on line %d of file %s\n", kind, where.line, file);
   terminate_process(-1);
 }

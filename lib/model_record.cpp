@@ -56,79 +56,81 @@ void unbind_current_model() {
 lp_model* make_lp(int rows, int columns) {
   if (rows < 0 || columns < 0) error("rows < 0 or columns < 0");
   if (static_cast<long long>(rows) + columns + kDefaultNumInvLimit + kGrowthReserve > INT_MAX)
-    alloc_failed("calloc", std::source_location::current());
-  return allocate_or_die([&] {
-    auto* lp = new lp_model();
-    lp->model_name = "unnamed";
-    lp->rows = rows;
-    lp->rows_alloc = rows;
-    lp->columns = columns;
-    lp->columns_alloc = columns;
-    lp->sum = rows + columns;
-    lp->sum_alloc = rows + columns;
-    lp->has_names = FALSE;
-    lp->cutoff = kDefaultInfinite;
-    lp->infinite = kDefaultInfinite;
-    lp->epsilon = 0.001;
-    lp->epsb = 5.01e-7;
-    lp->epsd = 1e-6;
-    lp->epsel = 1e-8;
+    alloc_failed("calloc");
+  return allocate_or_die(
+      [&] {
+        auto* lp = new lp_model();
+        lp->model_name = "unnamed";
+        lp->rows = rows;
+        lp->rows_alloc = rows;
+        lp->columns = columns;
+        lp->columns_alloc = columns;
+        lp->sum = rows + columns;
+        lp->sum_alloc = rows + columns;
+        lp->has_names = FALSE;
+        lp->cutoff = kDefaultInfinite;
+        lp->infinite = kDefaultInfinite;
+        lp->epsilon = 0.001;
+        lp->epsb = 5.01e-7;
+        lp->epsd = 1e-6;
+        lp->epsel = 1e-8;
 
-    const int sum = lp->sum;
-    lp->non_zeros = 0;
-    lp->mat_alloc = 1;
-    lp->mat.assign(1, mat_entry{0, 0});
-    lp->col_no.assign(lp->mat_alloc + 1, 0);
-    lp->col_end.assign(columns + 1, 0);
-    lp->row_end.assign(rows + 1, 0);
-    lp->row_end_ok = FALSE;
+        const int sum = lp->sum;
+        lp->non_zeros = 0;
+        lp->mat_alloc = 1;
+        lp->mat.assign(1, mat_entry{0, 0});
+        lp->col_no.assign(lp->mat_alloc + 1, 0);
+        lp->col_end.assign(columns + 1, 0);
+        lp->row_end.assign(rows + 1, 0);
+        lp->row_end_ok = FALSE;
 
-    lp->orig_rh.assign(rows + 1, 0);
-    lp->rh.assign(rows + 1, 0);
-    lp->rhs.assign(rows + 1, 0);
-    lp->must_be_int.assign(sum + 1, FALSE);
-    lp->orig_upbo.assign(sum + 1, lp->infinite);
-    lp->upbo.assign(sum + 1, 0);
-    lp->orig_lowbo.assign(sum + 1, 0);
-    lp->lowbo.assign(sum + 1, 0);
+        lp->orig_rh.assign(rows + 1, 0);
+        lp->rh.assign(rows + 1, 0);
+        lp->rhs.assign(rows + 1, 0);
+        lp->must_be_int.assign(sum + 1, FALSE);
+        lp->orig_upbo.assign(sum + 1, lp->infinite);
+        lp->upbo.assign(sum + 1, 0);
+        lp->orig_lowbo.assign(sum + 1, 0);
+        lp->lowbo.assign(sum + 1, 0);
 
-    // The slack basis: every row's logical variable basic, every column
-    // nonbasic at its lower bound.
-    lp->basis_ok = TRUE;
-    lp->bas.resize(rows + 1);
-    lp->basis.assign(sum + 1, FALSE);
-    lp->lower.assign(sum + 1, TRUE);
-    for (int i = 0; i <= rows; i++) {
-      lp->bas[i] = i;
-      lp->basis[i] = TRUE;
-    }
+        // The slack basis: every row's logical variable basic, every column
+        // nonbasic at its lower bound.
+        lp->basis_ok = TRUE;
+        lp->bas.resize(rows + 1);
+        lp->basis.assign(sum + 1, FALSE);
+        lp->lower.assign(sum + 1, TRUE);
+        for (int i = 0; i <= rows; i++) {
+          lp->bas[i] = i;
+          lp->basis[i] = TRUE;
+        }
 
-    lp->eta_ok = TRUE;
-    lp->eta_size = 0;
-    lp->eta_alloc = kDefaultEtaAlloc;
-    lp->num_inv_limit = kDefaultNumInvLimit;
-    lp->lag_count = 0;
-    lp->eta_value.assign(lp->eta_alloc, 0);
-    lp->eta_row_nr.assign(lp->eta_alloc, 0);
-    lp->eta_col_end.assign(lp->rows_alloc + lp->num_inv_limit + 1, 0);
+        lp->eta_ok = TRUE;
+        lp->eta_size = 0;
+        lp->eta_alloc = kDefaultEtaAlloc;
+        lp->num_inv_limit = kDefaultNumInvLimit;
+        lp->lag_count = 0;
+        lp->eta_value.assign(lp->eta_alloc, 0);
+        lp->eta_row_nr.assign(lp->eta_alloc, 0);
+        lp->eta_col_end.assign(lp->rows_alloc + lp->num_inv_limit + 1, 0);
 
-    lp->random_branching = 0;
-    lp->stop_at_value = FALSE;
-    lp->stop_value = 0;
-    lp->iteration_count = 0;
-    lp->iterations_total = 0;
-    lp->solution.assign(sum + 1, 0);
-    lp->best_solution.assign(sum + 1, 0);
-    lp->duals.assign(rows + 1, 0);
+        lp->random_branching = 0;
+        lp->stop_at_value = FALSE;
+        lp->stop_value = 0;
+        lp->iteration_count = 0;
+        lp->iterations_total = 0;
+        lp->solution.assign(sum + 1, 0);
+        lp->best_solution.assign(sum + 1, 0);
+        lp->duals.assign(rows + 1, 0);
 
-    lp->maximise = FALSE;
-    lp->floor_first = TRUE;
-    lp->scaling_active = FALSE;
-    lp->cols_scaled = FALSE;
-    lp->row_negated.assign(rows + 1, FALSE);
-    lp->empty_cols_reported = FALSE;
-    return lp;
-  });
+        lp->maximise = FALSE;
+        lp->floor_first = TRUE;
+        lp->scaling_active = FALSE;
+        lp->cols_scaled = FALSE;
+        lp->row_negated.assign(rows + 1, FALSE);
+        lp->empty_cols_reported = FALSE;
+        return lp;
+      },
+      "calloc");
 }
 
 lp_model* copy_lp(lp_model* lp) {
@@ -147,7 +149,7 @@ void delete_lp(lp_model* lp) {
 void inc_mat_space(lp_model* lp, int extra) {
   const long long need = static_cast<long long>(lp->non_zeros) + extra;
   if (lp->mat_alloc > need) return;
-  if (need >= INT_MAX) alloc_failed("realloc", std::source_location::current());
+  if (need >= INT_MAX) alloc_failed("realloc");
   lp->mat_alloc = static_cast<int>(need);
   resize_or_die(lp->mat, lp->mat_alloc);
   resize_or_die(lp->col_no, lp->mat_alloc + 1);
@@ -161,14 +163,14 @@ void inc_row_space(lp_model* lp) {
   if (lp->rows_alloc >= lp->rows) return;
   if (static_cast<long long>(lp->rows) + kGrowthReserve + lp->columns_alloc + lp->num_inv_limit >=
       INT_MAX)
-    alloc_failed("realloc", std::source_location::current());
+    alloc_failed("realloc");
   lp->rows_alloc = lp->rows + kGrowthReserve;
   lp->sum_alloc = lp->rows_alloc + lp->columns_alloc;
   const int rows_size = lp->rows_alloc + 1;
   const int sum_size = lp->sum_alloc + 1;
   for (auto* v : {&lp->orig_rh, &lp->rh, &lp->rhs}) resize_or_die(*v, rows_size);
-  for (auto* v : {&lp->orig_upbo, &lp->upbo, &lp->orig_lowbo, &lp->lowbo, &lp->solution,
-                  &lp->best_solution})
+  for (auto* v :
+       {&lp->orig_upbo, &lp->upbo, &lp->orig_lowbo, &lp->lowbo, &lp->solution, &lp->best_solution})
     resize_or_die(*v, sum_size);
   resize_or_die(lp->row_end, rows_size);
   for (auto* v : {&lp->basis, &lp->lower, &lp->must_be_int}) resize_or_die(*v, sum_size);
@@ -184,13 +186,13 @@ void inc_row_space(lp_model* lp) {
 void inc_col_space(lp_model* lp) {
   if (lp->columns_alloc > lp->columns) return;
   if (static_cast<long long>(lp->columns) + kGrowthReserve + lp->rows_alloc >= INT_MAX)
-    alloc_failed("realloc", std::source_location::current());
+    alloc_failed("realloc");
   lp->columns_alloc = lp->columns + kGrowthReserve;
   lp->sum_alloc = lp->rows_alloc + lp->columns_alloc;
   const int sum_size = lp->sum_alloc + 1;
   resize_or_die(lp->must_be_int, sum_size);
-  for (auto* v : {&lp->orig_upbo, &lp->upbo, &lp->orig_lowbo, &lp->lowbo, &lp->solution,
-                  &lp->best_solution})
+  for (auto* v :
+       {&lp->orig_upbo, &lp->upbo, &lp->orig_lowbo, &lp->lowbo, &lp->solution, &lp->best_solution})
     resize_or_die(*v, sum_size);
   resize_or_die(lp->basis, sum_size);
   resize_or_die(lp->lower, sum_size);

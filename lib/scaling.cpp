@@ -34,7 +34,8 @@ void scale_column_bounds(lp_model* lp, const Real* factor_of_column, bool divide
   for (int j = 1; j <= lp->columns; j++) {
     const int v = lp->rows + j;
     const Real f = factor_of_column[j];
-    if (lp->orig_lowbo[v] != 0) lp->orig_lowbo[v] = divide ? lp->orig_lowbo[v] / f : lp->orig_lowbo[v] * f;
+    if (lp->orig_lowbo[v] != 0)
+      lp->orig_lowbo[v] = divide ? lp->orig_lowbo[v] / f : lp->orig_lowbo[v] * f;
     if (lp->orig_upbo[v] != lp->infinite)
       lp->orig_upbo[v] = divide ? lp->orig_upbo[v] / f : lp->orig_upbo[v] * f;
   }
