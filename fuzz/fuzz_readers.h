@@ -1,0 +1,38 @@
+// Shared scaffolding of the reader fuzzers: every fatal end of the toolkit
+// becomes an exception that the harness catches, so one process can run
+// millions of inputs; messages go to /dev/null.
+#ifndef TABMODEL_FUZZ_READERS_H
+#define TABMODEL_FUZZ_READERS_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "tabmodel.h"
+
+struct fuzz_exit {
+  int status;
+};
+
+inline void throw_on_exit(int status) { throw fuzz_exit{status}; }
+
+// Quiet streams and the throwing exit hook, set up once.
+inline FILE* fuzz_setup() {
+  static FILE* sink = [] {
+    set_exit_hook(throw_on_exit);
+    std::freopen("/dev/null", "w", stderr);
+    return std::fopen("/dev/null", "w");
+  }();
+  return sink;
+}
+
+// A stream that reads exactly the fuzzer's bytes (a scratch file, since an
+// in-memory stream of zero bytes cannot be opened).
+inline FILE* fuzz_input(const uint8_t* data, size_t size) {
+  FILE* in = std::tmpfile();
+  if (in == nullptr) return nullptr;
+  if (size > 0) std::fwrite(data, 1, size, in);
+  std::rewind(in);
+  return in;
+}
+
+#endif  // TABMODEL_FUZZ_READERS_H
