@@ -1,0 +1,436 @@
+// The basis inverse in product form, and everything that maintains it.
+//
+// B^-1 = E_k ... E_2 E_1, each E_j the identity with the column of its
+// pivot row r replaced by eta column j. An eta column made for pivot row r
+// from a transformed column a (a[r] = p) holds (i, -a[i]/p) for every other
+// row with a[i] != 0 and, as its LAST entry, the pivot (r, 1/p); so the
+// pivot row of a column is always the row of its last entry. Exact zeros
+// are never stored.
+//
+// ftran (B^-1 a) walks the file forwards, E_1 first; btran (y B^-1) walks it
+// backwards, E_k first, taking each column's inner product with the row.
+// A newly condensed column lies beyond Eta_col_end[Eta_size], still holding
+// the untransformed values, until addetacol turns it into an eta column.
+//
+// invert rebuilds the file from scratch for the basis in Bas: row
+// singletons first (no transformation at all), then the columns that are
+// neither, each transformed by the file built so far, and finally the column
+// singletons found after the row singletons, last found first. The driver
+// reinverts every num_inv_limit pivots, when the dual phase ends and after a
+// zero pivot; every branch-and-bound node starts with an inversion.
+//
+// Variables: 0 the objective row's own basic variable, 1..Rows the slacks,
+// Rows + j column j. A nonbasic variable at its upper bound (Lower FALSE) is
+// represented by its negated column, so every step moves "up" from 0.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "alloc.h"
+#include "solver.h"
+#include "tabmodel.h"
+
+namespace {
+
+// Work arrays of invert, kept between calls so that a reinversion does not
+// allocate once the largest model seen so far fits.
+struct InvertWork {
+  std::vector<short> row_open;   // [0..Rows]
+  std::vector<int> row_count;    // [0..Rows] basic columns still to place
+  std::vector<short> col_place;  // [0..Columns] basic column still to place
+  std::vector<int> col_count;    // [0..Columns] open rows it has entries in
+  std::vector<Real> column;      // [0..Rows] dense work column
+  std::vector<int> queue_col;    // column singletons found, in order
+  std::vector<int> queue_row;    // and their rows
+};
+InvertWork work;
+
+// An eta column must fit with this many free entries to spare.
+inline void ensure_eta_room() {
+  while (Eta_alloc - Eta_col_end[Eta_size] < Rows + 2) resize_eta();
+}
+
+// Positions of the row index of row r: Col_no[row_begin(r) .. Row_end[r]].
+inline int row_begin(int r) { return Row_end[r - 1] + 1; }
+
+void report_close_value(Real magnitude, Real tol) {
+  Warn_count++;
+  std::fprintf(stderr, "Warning Value close to epsilon V: %e E: %e\n",
+               static_cast<double>(magnitude), static_cast<double>(tol));
+  if (Warn_count == kMaxRoundingWarnings)
+    std::fprintf(stderr, "*** Surpressing further rounding warnings\n");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Rounding
+
+Real round_to_zero(Real value, Real tol) {
+  const Real magnitude = std::fabs(value);
+  if (Warn_count < kMaxRoundingWarnings && magnitude > 0.5 * tol && magnitude < 2 * tol)
+    report_close_value(magnitude, tol);
+  return magnitude < tol ? Real(0) : value;
+}
+
+void round_vector(Real* vec, int first, int last, Real tol) {
+  for (int i = first; i <= last; i++) vec[i] = round_to_zero(vec[i], tol);
+}
+
+// ---------------------------------------------------------------------------
+// Applying the file
+
+void ftran(int first, int last, Real* vec) {
+  for (int j = first; j <= last; j++) {
+    const int begin = Eta_col_end[j - 1];
+    const int pivot = Eta_col_end[j] - 1;
+    const int r = Eta_row_nr[pivot];
+    const Real x = vec[r];
+    if (x != 0) {
+      for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * Eta_value[k];
+    }
+    vec[r] *= Eta_value[pivot];
+  }
+  round_vector(vec, 0, Rows, Epsel);
+}
+
+void btran(Real* vec) {
+  for (int j = Eta_size; j >= 1; j--) {
+    const int begin = Eta_col_end[j - 1];
+    const int end = Eta_col_end[j];
+    Real s = 0;
+    for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * Eta_value[k];
+    vec[Eta_row_nr[end - 1]] = round_to_zero(s, Epsel);
+  }
+}
+
+void btran_pair(Real* vec1, Real* vec2) {
+  for (int j = Eta_size; j >= 1; j--) {
+    const int begin = Eta_col_end[j - 1];
+    const int end = Eta_col_end[j];
+    Real s1 = 0, s2 = 0;
+    for (int k = begin; k < end; k++) {
+      s1 += vec1[Eta_row_nr[k]] * Eta_value[k];
+      s2 += vec2[Eta_row_nr[k]] * Eta_value[k];
+    }
+    const int r = Eta_row_nr[end - 1];
+    vec1[r] = round_to_zero(s1, Epsel);
+    vec2[r] = round_to_zero(s2, Epsel);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Growing the file
+
+void resize_eta() {
+  const long long wanted = 2LL * Eta_alloc;
+  if (wanted > 0x7fffffffLL) alloc_failed("realloc", std::source_location::current());
+  Eta_alloc = static_cast<int>(wanted);
+  resize_or_die(Lp->eta_value, Eta_alloc);
+  resize_or_die(Lp->eta_row_nr, Eta_alloc);
+  Eta_value = Lp->eta_value.data();
+  Eta_row_nr = Lp->eta_row_nr.data();
+}
+
+void condensecol(int row_nr, Real* vec) {
+  ensure_eta_room();
+  int k = Eta_col_end[Eta_size];
+  for (int r = 0; r <= Rows; r++) {
+    if (r != row_nr && vec[r] != 0) {
+      Eta_row_nr[k] = r;
+      Eta_value[k++] = vec[r];
+    }
+  }
+  Eta_row_nr[k] = row_nr;
+  Eta_value[k++] = vec[row_nr];
+  Eta_col_end[Eta_size + 1] = k;
+}
+
+void addetacol() {
+  Eta_size++;
+  const int begin = Eta_col_end[Eta_size - 1];
+  const int pivot = Eta_col_end[Eta_size] - 1;
+  const Real p = Eta_value[pivot];
+  const Real factor = -1 / p;
+  for (int k = begin; k < pivot; k++) Eta_value[k] *= factor;
+  Eta_value[pivot] = 1 / p;
+  JustInverted = FALSE;
+}
+
+void setpivcol(short lower, int varin, Real* vec) {
+  const Real f = lower ? 1 : -1;
+  for (int i = 0; i <= Rows; i++) vec[i] = 0;
+  if (varin > Rows) {
+    const int j = varin - Rows;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) vec[Mat[k].row_nr] = f * Mat[k].value;
+    vec[0] -= f * Extrad;
+  } else {
+    vec[varin] = f;
+  }
+  ftran(1, Eta_size, vec);
+}
+
+// ---------------------------------------------------------------------------
+// The pivots of invert
+
+void minoriteration(int colnr, int row_nr) {
+  ensure_eta_room();
+  const int begin = Eta_col_end[Eta_size];
+  Eta_size++;
+  int k = begin;
+  if (Extrad != 0) {
+    Eta_row_nr[k] = 0;
+    Eta_value[k++] = -Extrad;
+  }
+  Real p = 0;
+  for (int e = Col_end[colnr - 1]; e < Col_end[colnr]; e++) {
+    const int i = Mat[e].row_nr;
+    const Real x = Mat[e].value;
+    if (i == 0 && Extrad != 0) {
+      Eta_value[begin] += x;
+    } else if (i == row_nr) {
+      p = x;
+    } else {
+      Eta_row_nr[k] = i;
+      Eta_value[k++] = x;
+    }
+  }
+  const int pivot = k;
+  Eta_row_nr[pivot] = row_nr;
+  Eta_value[pivot] = 1 / p;
+
+  Rhs[row_nr] /= p;
+  for (int e = begin; e < pivot; e++) Rhs[Eta_row_nr[e]] -= Eta_value[e] * Rhs[row_nr];
+
+  const int v = Rows + colnr;
+  Basis[Bas[row_nr]] = FALSE;
+  Bas[row_nr] = v;
+  Basis[v] = TRUE;
+
+  for (int e = begin; e < pivot; e++) Eta_value[e] /= -p;
+  Eta_col_end[Eta_size] = pivot + 1;
+}
+
+void rhsmincol(Real theta, int row_nr, int varin) {
+  if (row_nr > Rows) {
+    std::fprintf(stderr, "Error: rhsmincol called with row_nr: %d, rows: %d\n", row_nr, Rows);
+    std::fprintf(stderr, "This indicates numerical instability\n");
+    terminate_process(1);
+  }
+  const int begin = Eta_col_end[Eta_size];
+  const int end = Eta_col_end[Eta_size + 1];
+  for (int k = begin; k < end; k++) {
+    const int i = Eta_row_nr[k];
+    Rhs[i] = round_to_zero(Rhs[i] - theta * Eta_value[k], Epsb);
+  }
+  Rhs[row_nr] = theta;
+  Basis[Bas[row_nr]] = FALSE;
+  Bas[row_nr] = varin;
+  Basis[varin] = TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// invert, step by step
+
+namespace {
+
+template <class T>
+void clear_to(std::vector<T>& v, int n) {
+  if (static_cast<int>(v.size()) < n) resize_or_die(v, n);
+  std::fill(v.begin(), v.begin() + n, T{});
+}
+
+// Marks the basic columns to place, closes the rows of basic slacks and
+// counts, per open row and per column to place, their common entries.
+void count_basic_entries() {
+  clear_to(work.row_open, Rows + 1);
+  clear_to(work.row_count, Rows + 1);
+  clear_to(work.col_place, Columns + 1);
+  clear_to(work.col_count, Columns + 1);
+  clear_to(work.column, Rows + 1);
+  clear_to(work.queue_col, Rows + 1);
+  clear_to(work.queue_row, Rows + 1);
+  for (int r = 0; r <= Rows; r++) work.row_open[r] = TRUE;
+  for (int r = 0; r <= Rows; r++) {
+    if (Bas[r] > Rows)
+      work.col_place[Bas[r] - Rows] = TRUE;
+    else
+      work.row_open[Bas[r]] = FALSE;
+  }
+  for (int r = 1; r <= Rows; r++) {
+    if (!work.row_open[r]) continue;
+    for (int k = row_begin(r); k <= Row_end[r]; k++) {
+      const int j = Col_no[k];
+      if (work.col_place[j]) {
+        work.col_count[j]++;
+        work.row_count[r]++;
+      }
+    }
+  }
+}
+
+// The slack basis, with Rhs = Rh less what the variables at their upper
+// bound contribute.
+void start_from_slack_basis() {
+  for (int r = 1; r <= Rows; r++) {
+    Bas[r] = r;
+    Basis[r] = TRUE;
+  }
+  for (int v = Rows + 1; v <= Sum; v++) Basis[v] = FALSE;
+  for (int r = 0; r <= Rows; r++) Rhs[r] = Rh[r];
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    if (Lower[v]) continue;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) Rhs[Mat[k].row_nr] -= Upbo[v] * Mat[k].value;
+  }
+  for (int r = 1; r <= Rows; r++)
+    if (!Lower[r]) Rhs[r] -= Upbo[r];
+  Eta_size = 0;
+  Num_inv = 0;
+}
+
+// Rows with exactly one basic column left to place pivot on that column.
+void place_row_singletons() {
+  int idle = 0;
+  for (int r = 1; Rows > 0 && idle < Rows; r = r % Rows + 1) {
+    if (!work.row_open[r] || work.row_count[r] != 1) {
+      idle++;
+      continue;
+    }
+    int j = 0;
+    for (int k = row_begin(r); k <= Row_end[r]; k++) {
+      if (work.col_place[Col_no[k]]) {
+        j = Col_no[k];
+        break;
+      }
+    }
+    work.col_place[j] = FALSE;
+    work.col_count[j] = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (work.row_open[i]) work.row_count[i]--;
+    }
+    work.row_open[r] = FALSE;
+    minoriteration(j, r);
+    idle = 0;
+  }
+}
+
+// Columns with exactly one open row left are queued for the end.
+int find_column_singletons() {
+  int queued = 0;
+  int idle = 0;
+  for (int j = 1; Columns > 0 && idle < Columns; j = j % Columns + 1) {
+    if (!work.col_place[j] || work.col_count[j] != 1) {
+      idle++;
+      continue;
+    }
+    int r = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      if (work.row_open[Mat[k].row_nr]) {
+        r = Mat[k].row_nr;
+        break;
+      }
+    }
+    work.row_open[r] = FALSE;
+    work.row_count[r] = 0;
+    for (int k = row_begin(r); k <= Row_end[r]; k++)
+      if (work.col_place[Col_no[k]]) work.col_count[Col_no[k]]--;
+    work.col_place[j] = FALSE;
+    work.queue_col[queued] = j;
+    work.queue_row[queued] = r;
+    queued++;
+    idle = 0;
+  }
+  return queued;
+}
+
+// The remaining basic columns, transformed by the file built so far, each
+// pivoting in the first open row where it is nonzero.
+void place_remaining_columns() {
+  Real* col = work.column.data();
+  for (int j = 1; j <= Columns; j++) {
+    if (!work.col_place[j]) continue;
+    work.col_place[j] = FALSE;
+    const int v = Rows + j;
+    setpivcol(Lower[v], v, col);
+    int r = 1;
+    while (r <= Rows && !(work.row_open[r] && col[r] != 0)) r++;
+    if (r > Rows) error("Inverting failed");
+    work.row_open[r] = FALSE;
+    condensecol(r, col);
+    rhsmincol(Rhs[r] / col[r], r, v);
+    addetacol();
+  }
+}
+
+// The column singletons, last found first, untransformed.
+void place_column_singletons(int queued) {
+  Real* col = work.column.data();
+  for (int q = queued - 1; q >= 0; q--) {
+    const int j = work.queue_col[q];
+    const int r = work.queue_row[q];
+    for (int i = 0; i <= Rows; i++) col[i] = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) col[Mat[k].row_nr] = Mat[k].value;
+    col[0] -= Extrad;
+    condensecol(r, col);
+    rhsmincol(Rhs[r] / col[r], r, Rows + j);
+    addetacol();
+  }
+}
+
+}  // namespace
+
+void invert() {
+  if (Lp->show_inversions)
+    std::fprintf(stderr, "Start Invert iter %7d eta_size %4d rhs[0] %16.4f \n", Lp->iteration_count,
+                 Eta_size, static_cast<double>(-Rhs[0]));
+  count_basic_entries();
+  start_from_slack_basis();
+  place_row_singletons();
+  const int queued = find_column_singletons();
+  place_remaining_columns();
+  place_column_singletons(queued);
+  round_vector(Rhs, 1, Rows, Epsb);
+  if (Lp->show_inversions)
+    std::fprintf(stderr, "End Invert                eta_size %4d rhs[0] %16.4f\n", Eta_size,
+                 static_cast<double>(-Rhs[0]));
+  JustInverted = TRUE;
+  DoInvert = FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Validity check
+
+short Isvalid(lp_model* lp) {
+  if (!lp->row_end_ok) {
+    std::vector<int>& row_end = lp->row_end;
+    std::fill(row_end.begin(), row_end.begin() + lp->rows + 1, 0);
+    for (int k = 0; k < lp->non_zeros; k++)
+      if (lp->mat[k].row_nr != 0) row_end[lp->mat[k].row_nr]++;
+    for (int r = 1; r <= lp->rows; r++) row_end[r] += row_end[r - 1];
+    // Fill each row from its first position; next[i] is row i's next free one.
+    std::vector<int> next = cleared_vector<int>(lp->rows + 1);
+    for (int r = 1; r <= lp->rows; r++) next[r] = row_end[r - 1] + 1;
+    for (int j = 1; j <= lp->columns; j++) {
+      for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++) {
+        const int i = lp->mat[k].row_nr;
+        if (i != 0) lp->col_no[next[i]++] = j;
+      }
+    }
+    lp->row_end_ok = TRUE;
+  }
+  if (!lp->empty_cols_reported) {
+    for (int j = 1; j <= lp->columns; j++) {
+      if (lp->col_end[j] != lp->col_end[j - 1]) continue;
+      if (lp->has_names)
+        std::fprintf(stderr, "Warning: Variable %s not used in any constraints\n",
+                     lp->col_names[j].c_str());
+      else
+        std::fprintf(stderr, "Warning: Variable %d not used in any constaints\n", j);
+    }
+    lp->empty_cols_reported = TRUE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,218 @@
+// The four selection rules of the bounded revised simplex method.
+//
+// Prices: y = e_0^T B^-1 (btran of the unit row 0); the reduced cost of a
+// nonbasic column j is d_j = y a_j over its stored entries (the objective
+// coefficient in row 0 included), that of the slack of row r is y_r. A
+// nonbasic variable at its upper bound (Lower FALSE) can only decrease, so
+// its reduced cost counts with the opposite sign. Variables with an upper
+// bound of 0 are fixed and never enter.
+//
+// Primal phase: colprim takes the most negative signed reduced cost below
+// -Epsd (Dantzig's rule, lowest number on ties); rowprim takes the smallest
+// ratio over the rows (lowest row on ties), or flips a bounded entering
+// variable that no row limits, or reports unboundedness.
+// Dual phase: rowdual takes the most violated basic variable (a nonzero
+// basic variable fixed at zero at once); coldual takes the smallest ratio
+// |d_v / alpha_v| over the eligible variables of the leaving row, ties going
+// to the larger |alpha| and then to the lowest number. During the dual phase
+// every column's objective coefficient is lowered by Extrad.
+#include <cmath>
+#include <cstdio>
+
+#include "solver.h"
+#include "tabmodel.h"
+
+short colprim(int* colnr, short bound_flip, Real* cost_row) {
+  *colnr = 0;
+  Real best = -Epsd;
+  if (!bound_flip) {
+    for (int v = 1; v <= Sum; v++) cost_row[v] = 0;
+    cost_row[0] = 1;
+    btran(cost_row);
+    for (int j = 1; j <= Columns; j++) {
+      const int v = Rows + j;
+      if (Basis[v] || Upbo[v] <= 0) continue;
+      Real d = 0;
+      for (int k = Col_end[j - 1]; k < Col_end[j]; k++) d += cost_row[Mat[k].row_nr] * Mat[k].value;
+      cost_row[v] = d;
+    }
+    round_vector(cost_row, 1, Sum, Epsd);
+  }
+  for (int v = 1; v <= Sum; v++) {
+    if (Basis[v] || Upbo[v] <= 0) continue;
+    const Real d = Lower[v] ? cost_row[v] : -cost_row[v];
+    if (d < best) {
+      best = d;
+      *colnr = v;
+    }
+  }
+  if (Lp->trace_pivots) {
+    if (*colnr > 0)
+      std::fprintf(stderr, "col_prim:%7d, reduced cost: % 18.10f\n", *colnr,
+                   static_cast<double>(best));
+    else
+      std::fprintf(stderr, "col_prim: no negative reduced costs found, optimality!\n");
+  }
+  if (*colnr == 0) {
+    Doiter = FALSE;
+    DoInvert = FALSE;
+    Status = STAT_OPTIMUM;
+  }
+  return *colnr > 0;
+}
+
+namespace {
+
+// One pass of the primal ratio test; entries below `reject` in magnitude
+// count as zero. Returns the chosen row (0: none) and its ratio in theta.
+int primal_ratio_pass(const Real* pcol, Real reject, Real* theta) {
+  int row_nr = 0;
+  for (int i = 1; i <= Rows; i++) {
+    Real p = pcol[i];
+    if (std::fabs(p) < reject) p = 0;
+    if (p == 0) continue;
+    const Real up = Upbo[Bas[i]];
+    Real q;
+    if (p > 0)
+      q = Rhs[i] / p;
+    else if (up < Infinite)
+      q = (Rhs[i] - up) / p;
+    else
+      q = 2 * Infinite;
+    q = round_to_zero(q, Epsel);
+    if (q < *theta) {
+      *theta = q;
+      row_nr = i;
+    }
+  }
+  return row_nr;
+}
+
+}  // namespace
+
+short rowprim(int colnr, int* row_nr, Real* theta, Real* pcol) {
+  *theta = Infinite;
+  *row_nr = primal_ratio_pass(pcol, TREJ, theta);
+  if (*row_nr == 0) *row_nr = primal_ratio_pass(pcol, 0, theta);
+
+  if (*theta < 0) {
+    std::fprintf(stderr, "Warning: Numerical instability, qout = %f\n",
+                 static_cast<double>(*theta));
+    std::fprintf(stderr, "pcol[%d] = % 18.10f, rhs[%d] = % 18.8f , upbo = % f\n", *row_nr,
+                 static_cast<double>(pcol[*row_nr]), *row_nr, static_cast<double>(Rhs[*row_nr]),
+                 static_cast<double>(Upbo[Bas[*row_nr]]));
+  }
+
+  if (*row_nr == 0) {
+    if (Upbo[colnr] == Infinite) {
+      Doiter = FALSE;
+      DoInvert = FALSE;
+      Status = STAT_UNBOUNDED;
+    } else {
+      int i = 1;
+      while (i <= Rows && pcol[i] >= 0) i++;
+      if (i <= Rows) {
+        *row_nr = i;  // a bound flip; the row only holds the condensed column
+      } else {
+        // No row sees the column: it moves straight to its other bound.
+        // (Toggled rather than set: a variable chosen at its upper bound
+        // moves down to 0, it must not be left flagged at the upper bound.)
+        Lower[colnr] = !Lower[colnr];
+        Rhs[0] -= Upbo[colnr] * pcol[0];
+        Doiter = FALSE;
+        DoInvert = FALSE;
+      }
+    }
+  }
+  if (*row_nr > 0) Doiter = TRUE;
+  if (Lp->trace_pivots)
+    std::fprintf(stderr, "row_prim:%7d, pivot element:% 18.10f\n", *row_nr,
+                 static_cast<double>(pcol[*row_nr]));
+  return *row_nr > 0;
+}
+
+short rowdual(int* row_nr) {
+  *row_nr = 0;
+  Real best = -Epsb;
+  for (int i = 1; i <= Rows; i++) {
+    const Real u = Upbo[Bas[i]];
+    const Real x = Rhs[i];
+    if (u == 0 && x != 0) {
+      *row_nr = i;
+      break;
+    }
+    const Real g = std::min(x, u - x);
+    if (g < best) {
+      best = g;
+      *row_nr = i;
+    }
+  }
+  if (Lp->trace_pivots) {
+    if (*row_nr > 0) {
+      std::fprintf(stderr, "row_dual:%7d, rhs of selected row:           % 18.10f\n", *row_nr,
+                   static_cast<double>(Rhs[*row_nr]));
+      if (Upbo[Bas[*row_nr]] < Infinite)
+        std::fprintf(stderr, "               upper bound of basis variable:    % 18.10f\n",
+                     static_cast<double>(Upbo[Bas[*row_nr]]));
+    } else {
+      std::fprintf(stderr, "row_dual: no infeasibilities found\n");
+    }
+  }
+  return *row_nr > 0;
+}
+
+namespace {
+
+// Row row_nr of B^-1 times every nonbasic column, and the reduced costs
+// of the shifted objective, both rounded.
+void price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row) {
+  for (int i = 0; i <= Rows; i++) {
+    pivot_row[i] = 0;
+    cost_row[i] = 0;
+  }
+  cost_row[0] = 1;
+  pivot_row[row_nr] = 1;
+  btran_pair(pivot_row, cost_row);
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    if (Basis[v]) continue;
+    Real d = 0, a = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      d += cost_row[Mat[k].row_nr] * Mat[k].value;
+      a += pivot_row[Mat[k].row_nr] * Mat[k].value;
+    }
+    cost_row[v] = d - Extrad * cost_row[0];
+    pivot_row[v] = a;
+  }
+  for (int v = 0; v <= Sum; v++) {
+    pivot_row[v] = round_to_zero(pivot_row[v], Epsel);
+    cost_row[v] = round_to_zero(cost_row[v], Epsd);
+  }
+}
+
+}  // namespace
+
+short coldual(int row_nr, int* colnr, short bound_flip, Real* pivot_row, Real* cost_row) {
+  Doiter = FALSE;
+  if (!bound_flip) price_dual_rows(row_nr, pivot_row, cost_row);
+  const Real g = Rhs[row_nr] > Upbo[Bas[row_nr]] ? -1 : 1;
+  *colnr = 0;
+  Real best_ratio = Infinite;
+  Real best_pivot = 0;
+  for (int v = 1; v <= Sum; v++) {
+    const Real s = Lower[v] ? 1 : -1;
+    const Real h = s * g * pivot_row[v];
+    if (!(h < 0) || Basis[v] || Upbo[v] <= 0) continue;
+    const Real q = -s * cost_row[v] / h;
+    if (q < best_ratio || (q == best_ratio && std::fabs(h) > std::fabs(best_pivot))) {
+      best_ratio = q;
+      best_pivot = h;
+      *colnr = v;
+    }
+  }
+  if (Lp->trace_pivots)
+    std::fprintf(stderr, "col_dual:%7d, pivot element:  % 18.10f\n", *colnr,
+                 static_cast<double>(pivot_row[*colnr]));
+  if (*colnr > 0) Doiter = TRUE;
+  return *colnr > 0;
+}

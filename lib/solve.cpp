@@ -1,0 +1,52 @@
+// solve: binds the model, sets up the incumbent and the starting basis, and
+// runs branch and bound from the model's stored basis. The final basis of
+// the last node solved stays in the record, so the next solve of the same
+// model starts from it (a warm start).
+#include "alloc.h"
+#include "solver.h"
+#include "tabmodel.h"
+
+namespace {
+
+// The eta file's column ends need room for rows + num_inv_limit columns and
+// the one being condensed; a caller may have raised num_inv_limit.
+void ensure_eta_col_room(lp_model* lp) {
+  const std::size_t need = static_cast<std::size_t>(lp->rows_alloc) + lp->num_inv_limit + 2;
+  if (lp->eta_col_end.size() < need) {
+    resize_or_die(lp->eta_col_end, need);
+    Eta_col_end = lp->eta_col_end.data();
+  }
+}
+
+}  // namespace
+
+int solve(lp_model* lp) {
+  if (!lp->is_loaded) set_globals(lp);
+  lp->iterations_total = 0;
+  lp->depth_reached = 1;
+  lp->nodes_solved = 0;
+  if (!Isvalid(lp)) return STAT_FAILED;
+  ensure_eta_col_room(lp);
+
+  Best_solution[0] = lp->cutoff;
+  if (Maximise && lp->cutoff == Infinite) Best_solution[0] = -Infinite;
+  if (!Maximise && lp->cutoff == -Infinite) Best_solution[0] = Infinite;
+  Level = 0;
+
+  if (!lp->basis_ok) {
+    for (int i = 0; i <= lp->rows; i++) {
+      lp->basis[i] = TRUE;
+      lp->bas[i] = i;
+    }
+    for (int i = lp->rows + 1; i <= lp->sum; i++) lp->basis[i] = FALSE;
+    for (int i = 0; i <= lp->sum; i++) lp->lower[i] = TRUE;
+    lp->basis_ok = TRUE;
+  }
+  lp->eta_ok = FALSE;
+  Break_bb = FALSE;
+  const int result = milpsolve(Orig_upbo, Orig_lowbo, Basis, Lower, Bas);
+  lp->eta_size = Eta_size;
+  lp->eta_alloc = Eta_alloc;
+  lp->num_inv = Num_inv;
+  return result;
+}
