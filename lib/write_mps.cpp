@@ -1,0 +1,205 @@
+// The MPS writer: NAME, ROWS, COLUMNS (integer columns between markers),
+// RHS, BOUNDS and ENDATA in the fixed-column layout the MPS reader reads.
+//
+// - Coefficients appear as the caller gave them (greater-or-equal rows are
+//   not shown negated, scaling is divided out); a maximised objective is
+//   written negated, so the file states the equivalent minimisation.
+// - Right-hand sides and bounds are the stored values, only the row sign
+//   undone; a zero right-hand side is written 0 whatever the row's sign.
+// - A row whose upper bound (its range) is finite is an E row.
+// - Numbers are printed as "%g" prints them, from the value as a double.
+//
+// Each column's entries are printed from its stored entries in row order,
+// exactly as expanding the column with get_column would give them, but
+// without the dense vector of rows + 1 values per column.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alloc.h"
+#include "model_internal.h"
+#include "tabmodel.h"
+
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 16;
+constexpr int kNameField = 8;  // "%-8s": pads, never cuts
+
+// Collects the output and hands it to the stream in large pieces.
+class MpsOutput {
+ public:
+  explicit MpsOutput(FILE* stream) : stream_(stream) { text_.reserve(2 * kFlushSize); }
+  ~MpsOutput() { flush(); }
+
+  MpsOutput& put(std::string_view s) {
+    text_ += s;
+    return *this;
+  }
+  // A name left-justified in a field of eight characters.
+  MpsOutput& field(std::string_view name) {
+    text_ += name;
+    if (name.size() < static_cast<std::size_t>(kNameField))
+      text_.append(kNameField - name.size(), ' ');
+    return *this;
+  }
+  // The "%g" conversion of the value as a double.
+  MpsOutput& number(Real value) {
+    const double v = static_cast<double>(value);
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    if (result.ec == std::errc() && std::isfinite(v)) {
+      text_.append(buf, result.ptr);
+    } else {
+      std::snprintf(buf, sizeof buf, "%g", v);  // infinities and NaN as printf spells them
+      text_ += buf;
+    }
+    return *this;
+  }
+  void end_line() {
+    text_ += '\n';
+    if (text_.size() >= kFlushSize) flush();
+  }
+
+ private:
+  void flush() {
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stream_);
+    text_.clear();
+  }
+  FILE* stream_;
+  std::string text_;
+};
+
+// A row's or column's name; unnamed models print the default names, which
+// is what the "r_%-6d" and "var_%-4d" fields give.
+class Names {
+ public:
+  explicit Names(const lp_model* lp) : lp_(lp) {}
+  std::string_view row(int i) {
+    if (lp_->has_names) return lp_->row_names[i];
+    return scratch_ = default_row_name(i);
+  }
+  std::string_view column(int j) {
+    if (lp_->has_names) return lp_->col_names[j];
+    return scratch_ = default_col_name(j);
+  }
+
+ private:
+  const lp_model* lp_;
+  std::string scratch_;
+};
+
+const char* row_kind(const lp_model* lp, int row) {
+  if (row == 0) return " N  ";
+  if (lp->orig_upbo[row] != lp->infinite) return " E  ";
+  return lp->row_negated[row] ? " G  " : " L  ";
+}
+
+void write_marker(MpsOutput& out, int& counter, const char* keyword) {
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "    MARK%04d", counter);
+  out.put(mark).put("  'MARKER'                 ").put(keyword);
+  out.end_line();
+  counter++;
+}
+
+// The positions of column j's entries in increasing row order; of two
+// entries of one row the later stored one counts, as in a dense copy.
+void entries_in_row_order(const lp_model* lp, int j, std::vector<int>& order) {
+  order.clear();
+  const int begin = lp->col_end[j - 1];
+  const int end = lp->col_end[j];
+  for (int k = begin; k < end; k++)
+    if (lp->mat[k].row_nr >= 0 && lp->mat[k].row_nr <= lp->rows) order.push_back(k);
+  auto row_of = [lp](int k) { return lp->mat[k].row_nr; };
+  auto ascending = [&](int a, int b) { return row_of(a) < row_of(b); };
+  auto strictly_ascending = [&] {
+    return std::adjacent_find(order.begin(), order.end(),
+                              [&](int a, int b) { return row_of(a) >= row_of(b); }) == order.end();
+  };
+  if (strictly_ascending()) return;
+  std::reverse(order.begin(), order.end());  // the LP reader stores rows downwards
+  if (strictly_ascending()) return;
+  std::stable_sort(order.begin(), order.end(), ascending);
+  // After the reversal the last stored entry of a row comes first.
+  order.erase(
+      std::unique(order.begin(), order.end(), [&](int a, int b) { return row_of(a) == row_of(b); }),
+      order.end());
+}
+
+void write_columns(const lp_model* lp, MpsOutput& out, Names& names) {
+  out.put("COLUMNS").end_line();
+  int counter = 0;
+  std::string name;
+  std::vector<int> order;
+  for (int j = 1; j <= lp->columns; j++) {
+    const bool is_int = lp->must_be_int[lp->rows + j] != 0;
+    if (is_int && counter % 2 == 0) write_marker(out, counter, "'INTORG'");
+    if (!is_int && counter % 2 == 1) write_marker(out, counter, "'INTEND'");
+    allocate_or_die([&] {
+      entries_in_row_order(lp, j, order);
+      return 0;
+    });
+    name = names.column(j);
+    for (int k : order) {
+      const int i = lp->mat[k].row_nr;
+      Real value = lp->mat[k].value;
+      if (value == 0) continue;
+      if (lp->row_negated[i]) value = -value;
+      if (lp->scaling_active) value /= lp->scale[i] * lp->scale[lp->rows + j];
+      if (value == 0) continue;
+      if (i == 0 && lp->maximise) value = -value;
+      out.put("    ").field(name).put("  ").field(names.row(i)).put("  ").number(value);
+      out.end_line();
+    }
+  }
+  if (counter % 2 == 1) write_marker(out, counter, "'INTEND'");
+}
+
+void write_rhs(const lp_model* lp, MpsOutput& out, Names& names) {
+  out.put("RHS").end_line();
+  for (int i = 1; i <= lp->rows; i++) {
+    Real value = lp->orig_rh[i];
+    if (lp->row_negated[i] && value != 0) value = -value;
+    out.put("    RHS       ").field(names.row(i)).put("  ").number(value);
+    out.end_line();
+  }
+}
+
+void write_bounds(const lp_model* lp, MpsOutput& out, Names& names) {
+  out.put("BOUNDS").end_line();
+  for (int j = 1; j <= lp->columns; j++) {
+    const int k = lp->rows + j;
+    if (lp->orig_upbo[k] < lp->infinite) {
+      out.put(" UP BND       ").field(names.column(j)).put("  ").number(lp->orig_upbo[k]);
+      out.end_line();
+    }
+    if (lp->orig_lowbo[k] != 0) {
+      out.put(" LO BND       ").field(names.column(j)).put("  ").number(lp->orig_lowbo[k]);
+      out.end_line();
+    }
+  }
+}
+
+}  // namespace
+
+void write_MPS(lp_model* lp, FILE* output) {
+  allocate_or_die([&] {
+    MpsOutput out(output);
+    Names names(lp);
+    out.put("NAME          ").put(lp->model_name).end_line();
+    out.put("ROWS").end_line();
+    for (int i = 0; i <= lp->rows; i++) {
+      out.put(row_kind(lp, i)).put(names.row(i));
+      out.end_line();
+    }
+    write_columns(lp, out, names);
+    write_rhs(lp, out, names);
+    write_bounds(lp, out, names);
+    out.put("ENDATA").end_line();
+    return 0;
+  });
+}

@@ -1,0 +1,579 @@
+// The LP reader: what each construct of LP text means, and the new model
+// record built from it.
+//
+// - A constraint naming two or more distinct variables is a row; one naming
+//   a single variable is a bound on it ("3 x >= 2 x + 1" is x >= 1, and a
+//   negative coefficient turns the relation round: "-x >= -10" is x <= 10);
+//   one without variables is dropped with a warning.
+// - Bounds only tighten: a later bound that does not improve on the
+//   current one is reported as ineffective; one that would make a variable
+//   negative, or cross the other bound, ends the reading.
+// - A label names the row its constraint becomes; the label of a
+//   constraint that becomes a bound or is dropped names nothing.
+// - Columns are numbered in the order of the 10007-bucket hash table of
+//   names: by bucket, and within a bucket the newest variable first.
+// - Coefficients pass through single precision (repeated terms of one row
+//   are summed there too); right-hand sides and bounds keep full precision.
+// - An objective without max: or min: is maximised.
+//
+// The reader counts in the working variables Rows, Columns, Non_zeros, Sum
+// and Maximise, so it unbinds the current model before it starts.
+#include "lp_reader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "alloc.h"
+#include "lp_scanner.h"
+#include "model_internal.h"
+
+namespace lpread {
+
+int Lin_term_count;
+int Verbose;
+
+namespace {
+
+constexpr Real kNoUpperBound = 1e24;
+constexpr int kNone = -1;
+
+struct hash_elem {
+  char name[NAME_LEN + 1];
+  unsigned char length;
+  int next;          // next element of the same bucket
+  int col;           // newest col_elem (highest row), or kNone
+  int bnd;           // its bound_rec, or kNone
+  int int_declared;  // TRUE once declared integer
+};
+
+struct col_elem {
+  int row;
+  float value;
+  int next;  // entry of the next lower row, or kNone
+};
+
+struct bound_rec {
+  Real upbound;
+  Real lowbound;
+};
+
+struct rside {
+  Real value;
+  short relat;
+};
+
+struct constraint_name {
+  std::string name;
+  int row;
+};
+
+// The pending first term of the constraint being read, with its label.
+struct tmp_store_t {
+  std::string name;
+  int row = 0;
+  Real value = 0;
+  Real rhs_value = 0;
+  short relat = ROW_LE;
+  std::string label;  // label of this constraint, until it proves to be a row
+  int label_row = 0;
+  bool has_label = false;
+};
+
+// Finds a variable by name in constant time, beside the buckets that
+// decide the column order (which a long bucket would make slow to search).
+class NameIndex {
+ public:
+  void clear() { std::vector<int>(kInitialSlots, kNone).swap(slots_), count_ = 0; }
+
+  template <class SameName>
+  int find(std::uint64_t h, SameName same) const {
+    for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const int element = slots_[i];
+      if (element == kNone || same(element)) return element;
+    }
+  }
+
+  template <class HashOf>
+  void insert(std::uint64_t h, int element, HashOf hash_of) {
+    if (2 * (count_ + 1) > slots_.size()) grow(hash_of);
+    place(h, element);
+    count_++;
+  }
+
+ private:
+  static constexpr std::size_t kInitialSlots = 1024;
+
+  void place(std::uint64_t h, int element) {
+    std::size_t i = h & (slots_.size() - 1);
+    while (slots_[i] != kNone) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = element;
+  }
+
+  template <class HashOf>
+  void grow(HashOf hash_of) {
+    std::vector<int> old =
+        allocate_or_die([&] { return std::vector<int>(2 * slots_.size(), kNone); });
+    old.swap(slots_);
+    for (int element : old)
+      if (element != kNone) place(hash_of(element), element);
+  }
+
+  std::vector<int> slots_ = std::vector<int>(kInitialSlots, kNone);
+  std::size_t count_ = 0;
+};
+
+std::vector<int> Hash_tab;  // [0..kHashSize-1] bucket heads
+std::vector<hash_elem> elements;
+std::vector<col_elem> entries;
+std::vector<bound_rec> bounds;
+std::vector<rside> rsides;                      // the stack; back() is First_rside, [r] is row r
+std::vector<constraint_name> constraint_names;  // oldest first
+tmp_store_t tmp_store;
+NameIndex name_index;
+std::vector<short> relat;  // [0..Rows], while the record is built
+
+std::string_view name_of(const hash_elem& e) { return {e.name, e.length}; }
+
+// The index's own hash (FNV-1a): the ELF hash clusters short names.
+std::uint64_t index_hash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+int gethash(std::string_view name) {
+  return name_index.find(index_hash(name),
+                         [&](int element) { return name_of(elements[element]) == name; });
+}
+
+// Counts one more of something the record indexes with an int.
+void count_one_more(int& counter) {
+  if (counter == INT32_MAX) alloc_failed("malloc", std::source_location::current());
+  counter++;
+}
+
+// A new variable at the head of its bucket, without coefficients.
+int create_hash_elem(std::string_view name) {
+  const int bucket = hashval(std::string(name));
+  const int index = static_cast<int>(elements.size());
+  hash_elem e{};
+  std::memcpy(e.name, name.data(), name.size());
+  e.length = static_cast<unsigned char>(name.size());
+  e.next = Hash_tab[bucket];
+  e.col = kNone;
+  e.bnd = kNone;
+  e.int_declared = FALSE;
+  allocate_or_die([&] {
+    elements.push_back(e);
+    return 0;
+  });
+  Hash_tab[bucket] = index;
+  name_index.insert(index_hash(name), index,
+                    [](int element) { return index_hash(name_of(elements[element])); });
+  count_one_more(Columns);
+  return index;
+}
+
+// The variable's entry for `row`, or kNone. Rows arrive in increasing
+// order and each list runs from its highest row down, so the search stops
+// at the first entry not above `row` (normally the head).
+int getrow(int list, int row) {
+  for (int k = list; k != kNone; k = entries[k].next)
+    if (entries[k].row <= row) return entries[k].row == row ? k : kNone;
+  return kNone;
+}
+
+void add_entry(hash_elem& e, int row, Real value) {
+  allocate_or_die([&] {
+    entries.push_back(col_elem{row, static_cast<float>(value), e.col});
+    return 0;
+  });
+  e.col = static_cast<int>(entries.size()) - 1;
+  count_one_more(Non_zeros);
+}
+
+int create_bound_rec() {
+  allocate_or_die([] {
+    bounds.push_back(bound_rec{kNoUpperBound, 0});
+    return 0;
+  });
+  return static_cast<int>(bounds.size()) - 1;
+}
+
+void check_name_length(const std::string& name, const char* message) {
+  if (name.size() > static_cast<std::size_t>(NAME_LEN)) {
+    std::fprintf(stderr, message, NAME_LEN);
+    terminate_process(1);
+  }
+}
+
+void push_rside(Real value, short code) {
+  allocate_or_die([&] {
+    rsides.push_back(rside{value, code});
+    return 0;
+  });
+}
+
+// Records one coefficient.
+void store(const std::string& name, int row, Real value) {
+  if (value == 0) {
+    std::fprintf(stderr,
+                 "(store) Warning, variable %s has an effective coefficient of 0 on line %d. "
+                 "Ignored.\n",
+                 name.c_str(), yylineno);
+    return;
+  }
+  int index = gethash(name);
+  if (index == kNone) {
+    index = create_hash_elem(name);
+    add_entry(elements[index], row, value);
+    return;
+  }
+  hash_elem& e = elements[index];
+  const int found = getrow(e.col, row);
+  if (found != kNone)
+    entries[found].value += static_cast<float>(value);  // the sum stays even when 0
+  else
+    add_entry(e, row, value);
+}
+
+// The constraint has just turned out to be a row: its pending constants,
+// relation, label and first term become the row's.
+void open_row(const std::string& name, int row, Real value) {
+  push_rside(tmp_store.rhs_value, tmp_store.relat);
+  if (tmp_store.has_label)
+    allocate_or_die([] {
+      constraint_names.push_back(constraint_name{tmp_store.label, tmp_store.label_row});
+      return 0;
+    });
+  if (tmp_store.value == 0)
+    std::fprintf(stderr,
+                 "Warning, variable %s has an effective coefficient of 0 on line %d. Ignored.\n",
+                 tmp_store.name.c_str(), yylineno);
+  else
+    store(tmp_store.name, tmp_store.row, tmp_store.value);
+  null_tmp_store();
+  store(name, row, value);
+}
+
+// Kinds of the bound a single-variable constraint gives.
+bool sets_lower(short code) { return code == ROW_EQ || code == ROW_GE; }
+bool sets_upper(short code) { return code == ROW_EQ || code == ROW_LE; }
+
+[[noreturn]] void bound_error(const char* message) {
+  std::fprintf(stderr, message, yylineno);
+  terminate_process(1);
+}
+
+void release_collection() {
+  std::vector<int>().swap(Hash_tab);
+  std::vector<hash_elem>().swap(elements);
+  std::vector<col_elem>().swap(entries);
+  std::vector<bound_rec>().swap(bounds);
+  std::vector<rside>().swap(rsides);
+  std::vector<constraint_name>().swap(constraint_names);
+  name_index.clear();
+  tmp_store = tmp_store_t{};
+}
+
+}  // namespace
+
+int hashval(const std::string& name) {
+  std::uint32_t h = 0;
+  for (unsigned char c : name) {
+    h = (h << 4) + c;
+    const std::uint32_t g = h & 0xF0000000u;
+    if (g != 0) {
+      h ^= g >> 24;
+      h ^= g;
+    }
+  }
+  return static_cast<int>(h % kHashSize);
+}
+
+void init_read() {
+  Rows = 0;
+  Non_zeros = 0;
+  Columns = 0;
+  release_collection();
+  allocate_or_die([] {
+    Hash_tab.assign(kHashSize, kNone);
+    rsides.push_back(rside{0, kRelateObjective});
+    return 0;
+  });
+  Lin_term_count = 0;
+}
+
+void var_store(const std::string& name, int row, Real value) {
+  check_name_length(name, "Variable name too long, at most %d characters allowed\n");
+  if (!(Lin_term_count == 1 && name == tmp_store.name)) Lin_term_count++;
+  if (row == 0) {
+    store(name, 0, value);
+    return;
+  }
+  if (Lin_term_count == 1) {
+    tmp_store.name = name;
+    tmp_store.row = row;
+    tmp_store.value += value;
+    return;
+  }
+  if (Lin_term_count == 2) {
+    open_row(name, row, value);
+    return;
+  }
+  store(name, row, value);
+}
+
+void rhs_store(Real value) {
+  if (Lin_term_count > 1)
+    rsides.back().value += value;
+  else
+    tmp_store.rhs_value += value;
+}
+
+void store_re_op() {
+  short code = ROW_LE;
+  switch (yytext()[0]) {
+    case '=':
+      code = ROW_EQ;
+      break;
+    case '>':
+      code = ROW_GE;
+      break;
+    default:
+      code = ROW_LE;
+  }
+  if (Lin_term_count > 1)
+    rsides.back().relat = code;
+  else
+    tmp_store.relat = code;
+}
+
+void null_tmp_store() {
+  tmp_store.value = 0;
+  tmp_store.rhs_value = 0;
+  tmp_store.has_label = false;
+}
+
+void store_bounds() {
+  if (tmp_store.value == 0) {
+    std::fprintf(stderr,
+                 "Error, variable %s has an effective coefficient of 0 in bound on line %d. "
+                 "Exiting.\n",
+                 tmp_store.name.c_str(), yylineno);
+    terminate_process(1);
+  }
+  int index = gethash(tmp_store.name);
+  if (index == kNone) index = create_hash_elem(tmp_store.name);
+  if (elements[index].bnd == kNone) {
+    const int b = create_bound_rec();
+    elements[index].bnd = b;
+  }
+  bound_rec& bound = bounds[elements[index].bnd];
+
+  short code = tmp_store.relat;
+  if (tmp_store.value < 0) {
+    if (code == ROW_LE)
+      code = ROW_GE;
+    else if (code == ROW_GE)
+      code = ROW_LE;
+  }
+  const Real b = tmp_store.rhs_value / tmp_store.value;
+  if (sets_upper(code) && b < 0)
+    bound_error("Error on line %d: variables must always be non-negative\n");
+  if (code == ROW_GE && b <= 0)
+    std::fprintf(stderr, "Warning on line %d: useless bound; variables are always >= 0\n",
+                 yylineno);
+  if (sets_lower(code)) {
+    if (b > bound.lowbound)
+      bound.lowbound = b;
+    else
+      std::fprintf(stderr, "Ineffective lower bound on line %d, ignored\n", yylineno);
+  }
+  if (sets_upper(code)) {
+    if (b < bound.upbound)
+      bound.upbound = b;
+    else
+      std::fprintf(stderr, "Ineffective upper bound on line %d, ignored\n", yylineno);
+  }
+  if (bound.lowbound > bound.upbound)
+    bound_error("Error: bound on line %d contradicts earlier bounds, exiting\n");
+  null_tmp_store();
+}
+
+void add_constraint_name(const std::string& name, int row) {
+  check_name_length(name, "Constraint name too long, at most %d characters allowed\n");
+  tmp_store.label = name;
+  tmp_store.label_row = row;
+  tmp_store.has_label = true;
+}
+
+void add_int_var(const std::string& name) {
+  if (Verbose) std::fprintf(stderr, "int: %s\n", name.c_str());
+  const int index = gethash(name);
+  if (index == kNone)
+    std::fprintf(stderr, "Unknown variable %s declared integer on line %d, ignored\n", name.c_str(),
+                 yylineno);
+  else if (elements[index].int_declared)
+    std::fprintf(stderr, "Variable %s declared integer more than once on line %d\n", name.c_str(),
+                 yylineno);
+  else
+    elements[index].int_declared = TRUE;
+}
+
+void yyerror(const char* message) {
+  std::fprintf(stderr, "PARSING ERROR: %s on line %d, quiting\n", message, yylineno);
+  terminate_process(1);
+}
+
+namespace {
+
+// Row kind prefixes of the echo, by relation code.
+constexpr const char* kEchoRowKind[] = {" L  ", " E  ", " G  ", " N  "};
+
+// The collected model as read, before the sense and the row kinds act on
+// it, in a layout close to MPS.
+void print_echo(const lp_model* lp) {
+  std::printf("\n**********Data read**********\n");
+  std::printf("Rows    : %d\n", Rows);
+  std::printf("Columns : %d\n", Columns);
+  std::printf("Nonnuls : %d\n", Non_zeros);
+  std::printf("NAME          LPPROB\n");
+  std::printf("ROWS\n");
+  for (int r = 0; r <= Rows; r++)
+    std::printf("%s%s\n", kEchoRowKind[relat[r]], lp->row_names[r].c_str());
+  std::printf("COLUMNS\n");
+  for (int j = 1; j <= Columns; j++)
+    for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++)
+      std::printf("    %-8s  %-8s  %g\n", lp->col_names[j].c_str(),
+                  lp->row_names[lp->mat[k].row_nr].c_str(), static_cast<double>(lp->mat[k].value));
+  std::printf("RHS\n");
+  for (int r = 0; r <= Rows; r++)
+    std::printf("    RHS       %-8s  %g\n", lp->row_names[r].c_str(),
+                static_cast<double>(lp->orig_rh[r]));
+  std::printf("BOUNDS\n");
+  for (int j = 1; j <= Columns; j++) {
+    if (lp->orig_upbo[Rows + j] < lp->infinite)
+      std::printf(" UP BND       %-8s  %g\n", lp->col_names[j].c_str(),
+                  static_cast<double>(lp->orig_upbo[Rows + j]));
+    if (lp->orig_lowbo[Rows + j] > 0)
+      std::printf(" LO BND       %-8s  %g\n", lp->col_names[j].c_str(),
+                  static_cast<double>(lp->orig_lowbo[Rows + j]));
+  }
+  std::printf("ENDATA\n");
+}
+
+// Lays the collection out in the new record (rows and columns counted).
+void readinput(lp_model* lp) {
+  for (auto label = constraint_names.rbegin(); label != constraint_names.rend(); ++label)
+    if (label->row >= 0 && label->row <= Rows) lp->row_names[label->row] = label->name;
+
+  for (int r = Rows; r >= 0; r--) {
+    relat[r] = rsides[r].relat;
+    lp->orig_rh[r] = rsides[r].value;
+  }
+  for (int r = 1; r <= Rows; r++)
+    if (relat[r] == ROW_EQ) lp->orig_upbo[r] = 0;
+  for (int r = 0; r <= Rows; r++) {
+    if (!lp->row_names[r].empty()) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "r_%06d", r);
+    lp->row_names[r] = name;
+  }
+
+  // Bucket by bucket, each from its head: this numbers the columns.
+  int j = 0;
+  int placed = 0;
+  for (int bucket = 0; bucket < kHashSize; bucket++) {
+    for (int k = Hash_tab[bucket]; k != kNone; k = elements[k].next) {
+      const hash_elem& e = elements[k];
+      j++;
+      lp->col_end[j - 1] = placed;
+      if (e.int_declared) lp->must_be_int[Rows + j] = TRUE;
+      if (e.bnd != kNone) {
+        lp->orig_lowbo[Rows + j] = bounds[e.bnd].lowbound;
+        lp->orig_upbo[Rows + j] = bounds[e.bnd].upbound;
+      }
+      lp->col_names[j].assign(e.name, e.length);
+      for (int c = e.col; c != kNone; c = entries[c].next)
+        lp->mat[placed++] = mat_entry{entries[c].row, entries[c].value};
+    }
+  }
+  lp->col_end[Columns] = Non_zeros;
+  if (Verbose) print_echo(lp);
+}
+
+// The row kinds, as set_constr_type gives them row by row, in one pass
+// over the matrix: greater-or-equal rows are stored negated.
+void apply_row_kinds(lp_model* lp) {
+  bool any_negated = false;
+  for (int r = 1; r <= Rows; r++) {
+    switch (relat[r]) {
+      case ROW_LE:
+      case ROW_EQ:
+        lp->orig_upbo[r] = relat[r] == ROW_EQ ? 0 : lp->infinite;
+        break;
+      case ROW_GE:
+        lp->orig_upbo[r] = lp->infinite;
+        lp->row_negated[r] = TRUE;
+        if (lp->orig_rh[r] != 0) lp->orig_rh[r] = -lp->orig_rh[r];
+        any_negated = true;
+        break;
+      default:
+        error("Constraint type not (yet) implemented");
+    }
+    lp->basis_ok = FALSE;
+  }
+  if (!any_negated) return;
+  lp->eta_ok = FALSE;
+  for (int k = 0; k < lp->non_zeros; k++) {
+    mat_entry& entry = lp->mat[k];
+    if (entry.row_nr > 0 && lp->row_negated[entry.row_nr]) entry.value = -entry.value;
+  }
+}
+
+// A record as make_lp makes it for the counted rows and columns, with
+// names present and the matrix sized to exactly the entries read.
+lp_model* new_record(const char* lp_name) {
+  lp_model* lp = make_lp(Rows, Columns);
+  lp->model_name = stored_name(lp_name);
+  allocate_or_die([&] {
+    lp->has_names = TRUE;
+    lp->row_names.assign(Rows + 1, std::string());
+    lp->col_names.assign(Columns + 1, std::string());
+    lp->non_zeros = Non_zeros;
+    lp->mat_alloc = Non_zeros;
+    lp->mat.assign(Non_zeros, mat_entry{0, 0});
+    lp->col_no.assign(Non_zeros + 1, 0);
+    return 0;
+  });
+  return lp;
+}
+
+}  // namespace
+
+}  // namespace lpread
+
+lp_model* read_lp_file(FILE* input, short verbose, const char* lp_name) {
+  using namespace lpread;
+  Verbose = verbose;
+  unbind_current_model();
+  start_scan(input);
+  Maximise = TRUE;
+  yyparse();
+  if (input != nullptr) std::fclose(input);
+  end_scan();
+
+  Rows--;  // the parser counted the objective as a row
+  Sum = Rows + Columns;
+  lp_model* lp = new_record(lp_name);
+  relat = cleared_vector<short>(Rows + 1);
+  readinput(lp);
+  release_collection();
+  if (Maximise) set_maxim(lp);
+  apply_row_kinds(lp);
+  std::vector<short>().swap(relat);
+  return lp;
+}

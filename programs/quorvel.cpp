@@ -1,0 +1,22 @@
+// quorvel: reads a model in LP text on standard input and writes it in MPS
+// on standard output. Takes no arguments; any argument prints the banner
+// and the usage line instead. Progress lines go to standard error; input
+// errors end the process with status 1.
+#include <cstdio>
+
+#include "tabmodel.h"
+
+int main(int argc, char** /*argv*/) {
+  if (argc != 1) {
+    std::printf("lp to mps file converter by the tabmodel developers\n");
+    std::printf("Usage: quorvel < inputfile.lp >  outputfile.mps\n");
+    return 0;
+  }
+  std::fprintf(stderr, "reading lp file\n");
+  lp_model* lp = read_lp_file(stdin, FALSE, "from_lp_file");
+  if (lp != nullptr) {
+    std::fprintf(stderr, "writing mps file\n");
+    write_MPS(lp, stdout);
+  }
+  return 0;
+}
