@@ -1,0 +1,284 @@
+// The LP text writer: the objective, one line per constraint, the bound
+// lines and the integer declaration.
+//
+// Each coefficient is printed as get_row hands it back (the row's sign and
+// the scaling undone); the right-hand sides and bounds as the record stores
+// them. Rows are taken from a row-wise view of the matrix built once, so
+// the cost is linear in the model; the text is the same as fetching every
+// row with get_row. Where scaling could make get_row report a column that
+// has no entry (a zero or undefined scale product), that row is fetched
+// with get_row itself.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alloc.h"
+#include "tabmodel.h"
+
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 16;  // bytes collected before each write
+
+// Collects the text and writes it to the stream in large pieces.
+class LpText {
+ public:
+  explicit LpText(FILE* out) : out_(out) { text_.reserve(2 * kFlushSize); }
+  ~LpText() { flush(); }
+  void put(std::string_view s) {
+    text_.append(s);
+    if (text_.size() >= kFlushSize) flush();
+  }
+  // A stored name, as "%s" prints it.
+  void name(const std::string& s) { put(std::string_view(s.c_str())); }
+  // "%g" of the value converted to double, or "%+g" with plus.
+  void number(double value, bool plus) {
+    char digits[64];
+    const auto result = std::to_chars(digits + 1, digits + sizeof digits,
+                                      static_cast<double>(value), std::chars_format::general, 6);
+    char* first = digits + 1;
+    if (plus && *first != '-') *--first = '+';
+    put(std::string_view(first, result.ptr - first));
+  }
+  void integer(int value) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    put(std::string_view(digits, result.ptr - digits));
+  }
+
+ private:
+  void flush() {
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), out_);
+    text_.clear();
+  }
+  FILE* out_;
+  std::string text_;
+};
+
+// How a coefficient prints: nothing, " +name", " -name" or " %+g name".
+enum class TermKind : signed char { zero, plus_one, minus_one, other };
+
+// One coefficient of a row, as get_row would hand it back.
+struct RowTerm {
+  int column;
+  TermKind kind;
+  double value;  // printed for TermKind::other
+};
+
+TermKind kind_of(Real c) {
+  if (c == 0) return TermKind::zero;
+  if (c == -1) return TermKind::minus_one;
+  if (c == 1) return TermKind::plus_one;
+  return TermKind::other;
+}
+
+// The value get_row gives for the entry of row i at mat[k], in column j.
+Real row_value(const lp_model* lp, int i, int j, int k) {
+  Real c = lp->mat[k].value;
+  if (lp->scaling_active) c /= lp->scale[lp->rows + j] * lp->scale[i];
+  if (lp->row_negated[i] && c != 0) c = -c;
+  return c;
+}
+
+// The matrix by row: the terms of row r (0..rows) at first[r] up to
+// first[r + 1] - 1 of `terms`, in column order. When a column holds a row
+// twice, the first entry counts, as a column search finds it.
+struct RowView {
+  std::vector<int> first;
+  std::vector<RowTerm> terms;
+};
+
+RowView build_row_view(const lp_model* lp) {
+  RowView view;
+  std::vector<int> last_column;
+  allocate_or_die([&] {
+    view.first.assign(lp->rows + 2, 0);
+    last_column.assign(lp->rows + 1, 0);
+    return 0;
+  });
+  for (int j = 1; j <= lp->columns; j++)
+    for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++) {
+      const int r = lp->mat[k].row_nr;
+      if (last_column[r] == j) continue;
+      last_column[r] = j;
+      view.first[r + 1]++;
+    }
+  for (int r = 0; r <= lp->rows; r++) view.first[r + 1] += view.first[r];
+  std::vector<int> next;
+  allocate_or_die([&] {
+    view.terms.resize(view.first[lp->rows + 1]);
+    next.assign(view.first.begin(), view.first.end() - 1);
+    last_column.assign(lp->rows + 1, 0);
+    return 0;
+  });
+  for (int j = 1; j <= lp->columns; j++)
+    for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++) {
+      const int r = lp->mat[k].row_nr;
+      if (last_column[r] == j) continue;
+      last_column[r] = j;
+      const Real c = row_value(lp, r, j, k);
+      view.terms[next[r]++] = RowTerm{j, kind_of(c), static_cast<double>(c)};
+    }
+  return view;
+}
+
+class LpWriter {
+ public:
+  LpWriter(lp_model* lp, FILE* out) : lp_(lp), text_(out), view_(build_row_view(lp)) {
+    find_column_scale_limits();
+  }
+  void write();
+
+ private:
+  void find_column_scale_limits();
+  bool row_needs_get_row(int row) const;
+  void column_name(int j);
+  void term(TermKind kind, double value, int j);
+  void row_terms(int row);
+  void constraint(int row);
+  void bound_lines(int j);
+  void integer_declaration();
+
+  lp_model* lp_;
+  LpText text_;
+  RowView view_;
+  std::vector<Real> dense_row_;              // [0..columns], for get_row, made when first needed
+  bool some_column_scale_unusable_ = false;  // zero or not a number
+  Real smallest_column_scale_ = 0;
+};
+
+void LpWriter::find_column_scale_limits() {
+  if (!lp_->scaling_active) return;
+  for (int j = 1; j <= lp_->columns; j++) {
+    const Real s = std::fabs(lp_->scale[lp_->rows + j]);
+    if (std::isnan(s) || s == 0)
+      some_column_scale_unusable_ = true;
+    else if (smallest_column_scale_ == 0 || s < smallest_column_scale_)
+      smallest_column_scale_ = s;
+  }
+}
+
+// get_row divides every column's 0 by the scale product of the column and
+// the row; that gives a nonzero (not a number) only when the product is 0
+// or not a number. Such a row is printed from get_row itself.
+bool LpWriter::row_needs_get_row(int row) const {
+  if (!lp_->scaling_active || lp_->columns == 0) return false;
+  const Real s = std::fabs(lp_->scale[row]);
+  if (std::isnan(s) || s == 0 || some_column_scale_unusable_) return true;
+  return !std::isinf(s) && smallest_column_scale_ * s == 0;
+}
+
+void LpWriter::column_name(int j) {
+  if (lp_->has_names) {
+    text_.name(lp_->col_names[j]);
+  } else {
+    text_.put("x");
+    text_.integer(j);
+  }
+}
+
+// A term: nothing for 0, " +name" and " -name" for +1 and -1, otherwise
+// " %+g name".
+void LpWriter::term(TermKind kind, double value, int j) {
+  switch (kind) {
+    case TermKind::zero:
+      return;
+    case TermKind::minus_one:
+      text_.put(" -");
+      break;
+    case TermKind::plus_one:
+      text_.put(" +");
+      break;
+    case TermKind::other:
+      text_.put(" ");
+      text_.number(value, true);
+      text_.put(" ");
+      break;
+  }
+  column_name(j);
+}
+
+// The terms of a row in column order, with the values get_row gives.
+void LpWriter::row_terms(int row) {
+  if (row_needs_get_row(row)) {
+    if (dense_row_.empty())
+      dense_row_ = allocate_or_die([&] { return std::vector<Real>(lp_->columns + 1); });
+    get_row(lp_, row, dense_row_.data());
+    for (int j = 1; j <= lp_->columns; j++)
+      term(kind_of(dense_row_[j]), static_cast<double>(dense_row_[j]), j);
+    return;
+  }
+  for (int p = view_.first[row]; p < view_.first[row + 1]; p++) {
+    const RowTerm& t = view_.terms[p];
+    term(t.kind, t.value, t.column);
+  }
+}
+
+void LpWriter::constraint(int row) {
+  if (lp_->has_names) {
+    text_.name(lp_->row_names[row]);
+    text_.put(":");
+  }
+  row_terms(row);
+  if (lp_->orig_upbo[row] == 0)
+    text_.put(" =");
+  else if (lp_->row_negated[row])
+    text_.put(" >");
+  else
+    text_.put(" <");
+  text_.put(" ");
+  text_.number(static_cast<double>(lp_->row_negated[row] ? -lp_->orig_rh[row] : lp_->orig_rh[row]),
+               false);
+  text_.put(";\n");
+}
+
+void LpWriter::bound_lines(int j) {
+  const int k = lp_->rows + j;
+  if (lp_->orig_lowbo[k] != 0) {
+    column_name(j);
+    text_.put(" > ");
+    text_.number(static_cast<double>(lp_->orig_lowbo[k]), false);
+    text_.put(";\n");
+  }
+  if (lp_->orig_upbo[k] != lp_->infinite) {
+    column_name(j);
+    text_.put(" < ");
+    text_.number(static_cast<double>(lp_->orig_upbo[k]), false);
+    text_.put(";\n");
+  }
+}
+
+// All integer columns on one line after an empty line: "int a,b" with
+// names, "int x1, x3" without.
+void LpWriter::integer_declaration() {
+  bool first = true;
+  for (int j = 1; j <= lp_->columns; j++) {
+    if (!lp_->must_be_int[lp_->rows + j]) continue;
+    if (first)
+      text_.put("\nint ");
+    else
+      text_.put(lp_->has_names ? "," : ", ");
+    first = false;
+    column_name(j);
+  }
+  if (!first) text_.put(";\n");
+}
+
+void LpWriter::write() {
+  text_.put(lp_->maximise ? "max:" : "min:");
+  row_terms(0);
+  text_.put(";\n");
+  for (int i = 1; i <= lp_->rows; i++) constraint(i);
+  for (int j = 1; j <= lp_->columns; j++) bound_lines(j);
+  integer_declaration();
+}
+
+}  // namespace
+
+void write_LP(lp_model* lp, FILE* output) {
+  LpWriter writer(lp, output);
+  writer.write();
+}

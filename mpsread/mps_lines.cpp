@@ -1,0 +1,97 @@
+// Line pieces and fixed-column fields of MPS data lines.
+#include "mps_lines.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;  // bytes read from the stream at a time
+
+// The column windows of a data line, counted from 0.
+struct FieldWindow {
+  int first;
+  int width;
+};
+constexpr FieldWindow kWindows[6] = {{0, 4}, {4, 10}, {14, 10}, {24, 15}, {39, 10}, {49, 15}};
+
+// Copies the first word inside a window (leading white space skipped) into
+// name, which holds kMpsFieldNameLength characters and a terminator.
+void window_word(std::string_view line, FieldWindow w, char* name) {
+  std::size_t p = w.first;
+  const std::size_t end = std::min<std::size_t>(line.size(), w.first + w.width);
+  while (p < end && is_mps_space(line[p])) p++;
+  int n = 0;
+  while (p < end && !is_mps_space(line[p])) name[n++] = line[p++];
+  name[n] = '\0';
+}
+
+// The number that starts a window, read as "%lf" reads it; 0 when there is
+// none. Plain decimal numbers take a fast exact path; anything else (a
+// sign '+', hexadecimal, inf, nan, overflow, trailing letters) goes through
+// the formatted-input conversion itself.
+double window_number(std::string_view line, FieldWindow w) {
+  if (static_cast<std::size_t>(w.first) >= line.size()) return 0;
+  char text[16];
+  const std::size_t n = std::min<std::size_t>(line.size() - w.first, w.width);
+  std::memcpy(text, line.data() + w.first, n);
+  text[n] = '\0';
+  const char* p = text;
+  while (is_mps_space(*p)) p++;
+  const char* q = *p == '-' ? p + 1 : p;
+  if ((*q >= '0' && *q <= '9') || *q == '.') {
+    double value;
+    const auto [stop, ec] = std::from_chars(p, text + n, value);
+    if (ec == std::errc() && (stop == text + n || is_mps_space(*stop))) return value;
+  }
+  double value = 0;
+  if (std::sscanf(p, "%lf", &value) != 1) return 0;
+  return value;
+}
+
+}  // namespace
+
+MpsLineSource::MpsLineSource(FILE* input) : input_(input), buffer_(kBlockSize) {}
+
+void MpsLineSource::refill() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (!at_end_ && end_ < buffer_.size()) {
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, input_);
+    if (got == 0) at_end_ = true;
+    end_ += got;
+  }
+}
+
+bool MpsLineSource::next(std::string_view* line) {
+  if (end_ - begin_ < static_cast<std::size_t>(kMpsPieceLength) && !at_end_) refill();
+  const std::size_t available = end_ - begin_;
+  if (available == 0) return false;
+  const char* start = buffer_.data() + begin_;
+  std::size_t length = std::min<std::size_t>(available, kMpsPieceLength);
+  if (const void* newline = std::memchr(start, '\n', length))
+    length = static_cast<const char*>(newline) - start + 1;
+  begin_ += length;
+  // A NUL byte ends the line as far as the reader can see it.
+  if (const void* nul = std::memchr(start, '\0', length))
+    length = static_cast<const char*>(nul) - start;
+  *line = std::string_view(start, length);
+  return true;
+}
+
+int scan_line(std::string_view line, char* field1, char* field2, char* field3, double* field4,
+              char* field5, double* field6) {
+  int items = 1;
+  for (int k = 1; k < 6; k++)
+    if (line.size() >= static_cast<std::size_t>(kWindows[k].first) + 1) items++;
+  window_word(line, kWindows[0], field1);
+  window_word(line, kWindows[1], field2);
+  window_word(line, kWindows[2], field3);
+  *field4 = window_number(line, kWindows[3]);
+  window_word(line, kWindows[4], field5);
+  *field6 = window_number(line, kWindows[5]);
+  return items;
+}

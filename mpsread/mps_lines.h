@@ -1,0 +1,65 @@
+// The MPS reader's view of its input: lines taken in pieces of bounded
+// length, and the cutting of a data line into its six fixed-column fields.
+#ifndef TABMODEL_MPS_LINES_H
+#define TABMODEL_MPS_LINES_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+// A line is taken at most this many characters at a time, its line end
+// included; the rest of a longer physical line arrives as further lines.
+constexpr int kMpsPieceLength = 4094;
+
+// A name field holds at most this many characters (field 2, 3 and 5 are
+// ten columns wide; field 1 four).
+constexpr int kMpsFieldNameLength = 10;
+
+// Reads a stream in large blocks and hands out one piece at a time.
+class MpsLineSource {
+ public:
+  explicit MpsLineSource(FILE* input);
+  // The next piece: up to and including the next line feed, but never more
+  // than kMpsPieceLength characters. Bytes after a NUL byte of the piece are
+  // not part of the line (as a C string would end there). False at the end
+  // of the input; a read error counts as the end.
+  bool next(std::string_view* line);
+
+ private:
+  void refill();
+  FILE* input_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+};
+
+// The six fields of a data line. Names are NUL-terminated.
+struct MpsFields {
+  char field1[kMpsFieldNameLength + 1];
+  char field2[kMpsFieldNameLength + 1];
+  char field3[kMpsFieldNameLength + 1];
+  double field4;
+  char field5[kMpsFieldNameLength + 1];
+  double field6;
+};
+
+// Cuts a data line (its line end included) into the six destinations and
+// returns the item count, which depends on the line's length alone: 1, and
+// one more for each field window that starts inside the line. A window
+// beyond the line, or without a word or a readable number, gives the empty
+// name or 0.
+int scan_line(std::string_view line, char* field1, char* field2, char* field3, double* field4,
+              char* field5, double* field6);
+
+inline int scan_line(std::string_view line, MpsFields* f) {
+  return scan_line(line, f->field1, f->field2, f->field3, &f->field4, f->field5, &f->field6);
+}
+
+// The white-space characters of the C locale.
+inline bool is_mps_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+#endif  // TABMODEL_MPS_LINES_H

@@ -1,0 +1,83 @@
+#include "name_index.h"
+
+#include <cstring>
+
+#include "alloc.h"
+
+namespace {
+constexpr std::size_t kMinSlots = 64;
+}
+
+// The name as a slot holds it; false when no stored name can be that long.
+bool NameIndex::pad(std::string_view name, char* padded) {
+  if (name.size() > NAME_LEN) return false;
+  std::memset(padded, 0, NAME_LEN);
+  std::memcpy(padded, name.data(), name.size());
+  return true;
+}
+
+std::uint32_t NameIndex::hash_of(const char* padded) {
+  // FNV-1a over the name, then its high bits folded into the low ones that
+  // pick the slot.
+  std::uint32_t h = 2166136261u;
+  for (int k = 0; k < NAME_LEN && padded[k] != '\0'; k++)
+    h = (h ^ static_cast<unsigned char>(padded[k])) * 16777619u;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  return h;
+}
+
+void NameIndex::clear(std::size_t expected) {
+  std::size_t size = kMinSlots;
+  while (size < 2 * expected + 2) size *= 2;
+  slots_.clear();
+  resize_or_die(slots_, size);
+  count_ = 0;
+}
+
+void NameIndex::grow() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  resize_or_die(slots_, old.empty() ? kMinSlots : old.size() * 2);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.number < 0) continue;
+    std::size_t k = s.hash & mask;
+    while (slots_[k].number >= 0) k = (k + 1) & mask;
+    slots_[k] = s;
+  }
+}
+
+void NameIndex::add(std::string_view name, int number) {
+  char padded[NAME_LEN];
+  if (!pad(name, padded)) return;
+  if (2 * (count_ + 1) > slots_.size()) grow();
+  const std::uint32_t h = hash_of(padded);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t k = h & mask;
+  for (; slots_[k].number >= 0; k = (k + 1) & mask)
+    if (slots_[k].hash == h && std::memcmp(slots_[k].text, padded, NAME_LEN) == 0)
+      return;  // the first number stays
+  slots_[k].hash = h;
+  slots_[k].number = number;
+  std::memcpy(slots_[k].text, padded, NAME_LEN);
+  count_++;
+}
+
+int NameIndex::find(std::string_view name) const {
+  char padded[NAME_LEN];
+  if (slots_.empty() || !pad(name, padded)) return -1;
+  const std::uint32_t h = hash_of(padded);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t k = h & mask; slots_[k].number >= 0; k = (k + 1) & mask)
+    if (slots_[k].hash == h && std::memcmp(slots_[k].text, padded, NAME_LEN) == 0)
+      return slots_[k].number;
+  return -1;
+}
+
+void NameIndex::prefetch(std::string_view name) const {
+  char padded[NAME_LEN];
+  if (slots_.empty() || !pad(name, padded)) return;
+  __builtin_prefetch(&slots_[hash_of(padded) & (slots_.size() - 1)]);
+}

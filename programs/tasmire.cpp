@@ -1,0 +1,20 @@
+// tasmire: a filter that reads a model in MPS on standard input and writes
+// it in LP text on standard output. Any argument only prints the usage.
+#include <cstdio>
+
+#include "tabmodel.h"
+
+int main(int argc, char** /*argv*/) {
+  if (argc != 1) {
+    std::printf("mps to lp file converter by the tabmodel developers\n");
+    std::printf("Usage: tasmire < inputfile.mps >  outputfile.lp\n");
+    return 0;
+  }
+  std::fprintf(stderr, "reading mps file\n");
+  lp_model* lp = read_mps(stdin, FALSE);
+  if (lp != nullptr) {
+    std::fprintf(stderr, "writing lp file\n");
+    write_LP(lp, stdout);
+  }
+  return 0;
+}
