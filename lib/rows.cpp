@@ -121,8 +121,12 @@ void add_constraint(lp_model* lp, Real* row, short constr_type, Real rh) {
     lp->lower[i + 1] = lp->lower[i];
     lp->must_be_int[i + 1] = lp->must_be_int[i];
   }
-  for (int i = 0; i < r; i++)
-    if (lp->bas[i] >= r) lp->bas[i]++;
+  // Basis positions that hold a column variable follow it up. Without
+  // columns no position can (all variables are below r), which keeps a
+  // model built row by row linear.
+  if (columns > 0)
+    for (int i = 0; i < r; i++)
+      if (lp->bas[i] >= r) lp->bas[i]++;
 
   lp->orig_upbo[r] = constr_type == ROW_EQ ? 0 : lp->infinite;
   lp->orig_lowbo[r] = 0;
