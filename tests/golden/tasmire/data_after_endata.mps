@@ -1,0 +1,10 @@
+ROWS
+ N  obj
+ L  r1
+COLUMNS
+    x         obj                  1   r1                   1
+RHS
+    RHS       r1                   2
+ENDATA
+    RHS       r1                   9
+ENDATA

@@ -1,0 +1,13 @@
+
+NAME          EMPTY
+
+ROWS
+ N  obj
+
+ L  r1
+COLUMNS
+
+    x         obj                  1   r1                   1
+
+ENDATA
+

@@ -1,0 +1,3 @@
+NAME          X
+  something
+ROWS

@@ -1,0 +1,7 @@
+ROWS
+ N  obj
+ L  r1
+COLUMNS
+    x         r1        
+    x         r1       
+ENDATA

@@ -1,0 +1,7 @@
+NAME
+ROWS
+ N  obj
+ L  r1
+COLUMNS
+    x         obj                  1   r1                   1
+ENDATA

@@ -1,0 +1,5 @@
+NAME          NOROWS
+ROWS
+COLUMNS
+    x         obj                  1
+ENDATA

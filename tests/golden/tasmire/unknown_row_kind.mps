@@ -1,0 +1,3 @@
+ROWS
+ N  obj
+ X  r1
