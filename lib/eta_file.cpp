@@ -125,7 +125,7 @@ void btran_pair(Real* vec1, Real* vec2) {
 
 void resize_eta() {
   const long long wanted = 2LL * Eta_alloc;
-  if (wanted > 0x7fffffffLL) alloc_failed("realloc", std::source_location::current());
+  if (wanted > 0x7fffffffLL) alloc_failed("realloc");
   Eta_alloc = static_cast<int>(wanted);
   resize_or_die(Lp->eta_value, Eta_alloc);
   resize_or_die(Lp->eta_row_nr, Eta_alloc);

@@ -150,7 +150,7 @@ int gethash(std::string_view name) {
 
 // Counts one more of something the record indexes with an int.
 void count_one_more(int& counter) {
-  if (counter == INT32_MAX) alloc_failed("malloc", std::source_location::current());
+  if (counter == INT32_MAX) alloc_failed("malloc");
   counter++;
 }
 
