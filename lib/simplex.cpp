@@ -167,7 +167,18 @@ int solvelp() {
   short primal = basis_is_primal_feasible();
   if (Lp->trace_pivots)
     std::fprintf(stderr, primal ? "Start at feasible basis\n" : "Start at infeasible basis\n");
-  Extrad = primal ? 0 : dual_phase_shift();
+  if (primal) {
+    // The factor was built by invert with the shift left by the previous
+    // solve. If that solve ended inside its dual phase (infeasible or failed)
+    // the shift is still in the eta file's objective row, and the primal
+    // phase would price the basic columns with a shifted objective; rebuild
+    // the factor with the true one.
+    const bool factor_shifted = Extrad != 0 && Eta_size > 0;
+    Extrad = 0;
+    if (factor_shifted) invert();
+  } else {
+    Extrad = dual_phase_shift();
+  }
   if (Lp->trace_pivots) std::fprintf(stderr, "Extrad = %f\n", static_cast<double>(Extrad));
 
   int varin = 0, row_nr = 0;

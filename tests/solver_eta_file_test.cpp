@@ -1,0 +1,277 @@
+// The basis factor: rounding rule, ftran/btran, invert's three placement
+// steps, eta file growth, and the validity check with its row index.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "solver_fixtures.h"
+#include "test_support.h"
+
+using ::testing::ExitedWithCode;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+TEST(RoundingRule, ZeroesBelowTheToleranceAndWarnsNearIt) {
+  struct Case {
+    double value, tol, expected;
+    bool warns;
+  };
+  const Case cases[] = {
+      {1e-8, 1e-8, 1e-8, true},        // equal to the tolerance: kept, close
+      {0.99e-8, 1e-8, 0, true},        // just below: zeroed, still close
+      {-0.4e-8, 1e-8, 0, false},       // far below: zeroed silently
+      {0.5e-8, 1e-8, 0, false},        // the lower warning limit is strict
+      {2e-8, 1e-8, 2e-8, false},       // so is the upper one
+      {-1.5e-6, 1e-6, -1.5e-6, true},  // negative values use the magnitude
+      {3.0, 1e-8, 3.0, false},        {0.0, 1e-8, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    Warn_count = 0;
+    CaptureStderr();
+    const Real got = round_to_zero(c.value, c.tol);
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(d(got), c.expected) << c.value;
+    if (c.warns) {
+      char line[128];
+      std::snprintf(line, sizeof line, "Warning Value close to epsilon V: %e E: %e\n",
+                    std::fabs(c.value), c.tol);
+      EXPECT_EQ(err, line);
+    } else {
+      EXPECT_EQ(err, "") << c.value;
+    }
+  }
+  Warn_count = 0;
+}
+
+TEST(RoundingRule, TwentiethWarningIsFollowedBySuppressionLine) {
+  Warn_count = 18;
+  CaptureStderr();
+  round_to_zero(1e-8, 1e-8);
+  round_to_zero(1e-8, 1e-8);
+  round_to_zero(1e-8, 1e-8);  // the 21st: silent
+  const std::string err = GetCapturedStderr();
+  const std::string warning = "Warning Value close to epsilon V: 1.000000e-08 E: 1.000000e-08\n";
+  EXPECT_EQ(err, warning + warning + "*** Surpressing further rounding warnings\n");
+  EXPECT_EQ(Warn_count, 20);
+  Warn_count = 0;
+}
+
+namespace {
+
+// Four basic columns that exercise each placement step of invert:
+// c1 is the only basic column of r1 (row singleton), c2 has one entry in
+// r2 (column singleton once c1 is placed), c3 and c4 share r3 and r4 and
+// need a transformation. The slacks of r5 and r6 stay basic; c5 is
+// nonbasic at its upper bound 2.
+lp_model* mixed_basis_model() {
+  lp_model* lp = build_model(5, "1 2 3 4 5",
+                             {{"2 0 0 0 1", ROW_LE, 4},
+                              {"1 1 1 0 0", ROW_LE, 5},
+                              {"0 0 2 1 0", ROW_LE, 6},
+                              {"0 0 1 3 1", ROW_LE, 7},
+                              {"1 1 1 1 1", ROW_LE, 20},
+                              {"0 1 0 0 1", ROW_LE, 9}});
+  set_upbo(lp, 5, 2);
+  const int rows = lp->rows;
+  for (int r = 1; r <= 4; r++) {
+    lp->basis[r] = FALSE;
+    lp->bas[r] = rows + r;
+    lp->basis[rows + r] = TRUE;
+  }
+  lp->lower[rows + 5] = FALSE;
+  return lp;
+}
+
+// Value of variable v's (shifted) column in row i.
+Real entry(int v, int i) {
+  if (v <= Rows) return v == i ? 1 : 0;
+  const int j = v - Rows;
+  Real x = 0;
+  for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+    if (Mat[k].row_nr == i) x = Mat[k].value;
+  return i == 0 ? x - Extrad : x;
+}
+
+// B^-1 B = I over rows 0..Rows, and B Rhs = Rh minus the upper-bound terms.
+void expect_factor_matches_basis() {
+  std::vector<Real> vec(Rows + 1);
+  for (int r = 1; r <= Rows; r++) {
+    setpivcol(TRUE, Bas[r], vec.data());
+    for (int i = 0; i <= Rows; i++)
+      EXPECT_NEAR(d(vec[i]), i == r ? 1 : 0, 1e-15) << "basic row " << r << " entry " << i;
+  }
+  for (int i = 1; i <= Rows; i++) {
+    Real lhs = 0;
+    for (int r = 1; r <= Rows; r++) lhs += entry(Bas[r], i) * Rhs[r];
+    for (int v = 1; v <= Sum; v++)
+      if (!Basis[v] && !Lower[v]) lhs += entry(v, i) * Upbo[v];
+    EXPECT_NEAR(d(lhs), d(Rh[i]), 1e-15) << "row " << i;
+  }
+}
+
+}  // namespace
+
+TEST(Invert, SlackBasisMakesNoEtaColumnAndSubtractsUpperBounds) {
+  lp_model* lp = build_model(2, "1 1", {{"1 2", ROW_LE, 10}, {"3 0", ROW_LE, 20}});
+  lp->orig_upbo[2] = 5;  // ranged row, its slack at the bound
+  lp->lower[2] = FALSE;
+  set_upbo(lp, 2, 4);  // column 2 at its upper bound 4
+  lp->lower[lp->rows + 2] = FALSE;
+  prepare_root(lp);
+  EXPECT_EQ(Eta_size, 0);
+  EXPECT_EQ(d(Rhs[0]), -4);  // 0 - 4 * objective coefficient 1
+  EXPECT_EQ(d(Rhs[1]), 2);   // 10 - 4 * 2
+  EXPECT_EQ(d(Rhs[2]), 15);  // 20 - 5
+  EXPECT_EQ(JustInverted, TRUE);
+  EXPECT_EQ(DoInvert, FALSE);
+  delete_lp(lp);
+}
+
+TEST(Invert, FactorInvertsTheBasisWithAndWithoutDualShift) {
+  for (Real shift : {Real(0), Real(-2)}) {
+    lp_model* lp = mixed_basis_model();
+    set_globals(lp);
+    Isvalid(lp);
+    for (int v = 0; v <= Sum; v++) Upbo[v] = Orig_upbo[v];
+    for (int r = 0; r <= Rows; r++) Rh[r] = Orig_rh[r];
+    Extrad = shift;
+    invert();
+    EXPECT_EQ(Eta_size, 4);
+    EXPECT_EQ(Num_inv, 0);
+    // Each column went to the row the placement rules give it.
+    EXPECT_EQ(Bas[1], Rows + 1);
+    EXPECT_EQ(Bas[2], Rows + 2);
+    EXPECT_EQ(Bas[3], Rows + 3);
+    EXPECT_EQ(Bas[4], Rows + 4);
+    EXPECT_EQ(Bas[5], 5);
+    expect_factor_matches_basis();
+    // btran of a unit row gives that row of B^-1: times the basic columns, a unit row.
+    for (int r = 1; r <= Rows; r++) {
+      std::vector<Real> y(Rows + 1, 0);
+      y[r] = 1;
+      btran(y.data());
+      for (int k = 1; k <= Rows; k++) {
+        Real dot = 0;
+        for (int i = 0; i <= Rows; i++) dot += y[i] * entry(Bas[k], i);
+        EXPECT_NEAR(d(dot), k == r ? 1 : 0, 1e-15);
+      }
+    }
+    Extrad = 0;
+    delete_lp(lp);
+  }
+}
+
+TEST(Invert, BasicColumnWithoutPivotInOpenRowsFails) {
+  lp_model* lp = build_model(2, "1 1", {{"1 1", ROW_LE, 1}, {"1 1", ROW_LE, 1}});
+  for (int r = 1; r <= 2; r++) {
+    lp->basis[r] = FALSE;
+    lp->bas[r] = 2 + r;
+    lp->basis[2 + r] = TRUE;
+  }
+  EXPECT_EXIT(prepare_root(lp), ExitedWithCode(255), "^Inverting failed\n$");
+  delete_lp(lp);
+}
+
+TEST(Ftran, VectorZeroInEveryPivotRowIsUnchanged) {
+  lp_model* lp = mixed_basis_model();
+  prepare_root(lp);
+  std::vector<Real> vec(Rows + 1, 0);
+  vec[0] = 7;
+  vec[5] = 3;  // row 5 is no eta column's pivot row
+  ftran(1, Eta_size, vec.data());
+  for (int i = 0; i <= Rows; i++) EXPECT_EQ(d(vec[i]), i == 0 ? 7 : i == 5 ? 3 : 0);
+  delete_lp(lp);
+}
+
+TEST(Ftran, RoundsTheResultWithEpsel) {
+  lp_model* lp = build_model(1, "1", {{"1", ROW_LE, 1}, {"1", ROW_LE, 1}});
+  prepare_root(lp);
+  std::vector<Real> vec = {0, Real(4e-9), 1};
+  Warn_count = kMaxRoundingWarnings;  // silence
+  ftran(1, Eta_size, vec.data());
+  Warn_count = 0;
+  EXPECT_EQ(d(vec[1]), 0);
+  EXPECT_EQ(d(vec[2]), 1);
+  delete_lp(lp);
+}
+
+TEST(Rhsmincol, RowBeyondTheLastEndsTheProcess) {
+  lp_model* lp = build_model(1, "1", {{"1", ROW_LE, 1}});
+  prepare_root(lp);
+  EXPECT_EXIT(rhsmincol(1, 9, 2), ExitedWithCode(1),
+              "^Error: rhsmincol called with row_nr: 9, rows: 1\n"
+              "This indicates numerical instability\n$");
+  delete_lp(lp);
+}
+
+TEST(EtaFile, GrowsByDoublingAndStoresTheNewArraysInTheModel) {
+  // A dense 12 x 12 system solved from a file with room for 8 values.
+  const int n = 12;
+  std::string obj;
+  std::vector<RowText> rows;
+  for (int j = 0; j < n; j++) obj += std::to_string(-(j % 3 + 1)) + " ";
+  for (int i = 0; i < n; i++) {
+    std::string coefs;
+    for (int j = 0; j < n; j++)
+      coefs += std::to_string((i * 7 + j * 3) % 5 + 1 + (i == j ? 9 : 0)) + " ";
+    rows.push_back({coefs, ROW_LE, 10.0 + i});
+  }
+  lp_model* reference = build_model(n, obj, rows);
+  lp_model* small = copy_lp(reference);
+  small->eta_alloc = 8;
+  small->eta_value.resize(8);
+  small->eta_row_nr.resize(8);
+  ASSERT_EQ(solve(reference), STAT_OPTIMUM);
+  ASSERT_EQ(solve(small), STAT_OPTIMUM);
+  EXPECT_GT(small->eta_alloc, 8);
+  EXPECT_EQ(small->eta_alloc & (small->eta_alloc - 1), 0) << "a power of two times 8";
+  EXPECT_EQ(static_cast<int>(small->eta_value.size()), small->eta_alloc);
+  EXPECT_EQ(static_cast<int>(small->eta_row_nr.size()), small->eta_alloc);
+  for (int i = 0; i <= reference->sum; i++)
+    EXPECT_NEAR(d(small->best_solution[i]), d(reference->best_solution[i]), 1e-12);
+  EXPECT_EQ(reference->eta_alloc, 10000);
+  EXPECT_EQ(small->eta_size, Eta_size);
+  delete_lp(reference);
+  delete_lp(small);
+}
+
+TEST(Isvalid, BuildsTheRowIndexInColumnOrder) {
+  lp_model* lp = build_model(3, "1 0 1", {{"1 0 2", ROW_LE, 1}, {"0 3 0", ROW_LE, 1}});
+  set_mat(lp, 1, 2, 5);  // appended at the end of column 2, after row 2
+  set_mat(lp, 2, 1, 4);
+  ASSERT_EQ(lp->row_end_ok, FALSE);
+  CaptureStderr();
+  EXPECT_EQ(Isvalid(lp), TRUE);
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(lp->row_end_ok, TRUE);
+  EXPECT_EQ(lp->row_end[0], 0);
+  EXPECT_EQ(lp->row_end[1], 3);
+  EXPECT_EQ(lp->row_end[2], 5);
+  const std::vector<int> cols(lp->col_no.begin() + 1, lp->col_no.begin() + 6);
+  EXPECT_EQ(cols, (std::vector<int>{1, 2, 3, 1, 2}));
+  delete_lp(lp);
+}
+
+TEST(Isvalid, ReportsColumnsWithoutEntriesOnce) {
+  struct Case {
+    bool named;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {false, "Warning: Variable 2 not used in any constaints\n"},
+      {true, "Warning: Variable idle not used in any constraints\n"},
+  };
+  for (const Case& c : cases) {
+    lp_model* lp = make_lp(0, 3);  // no objective: set_obj_fn would store zeros
+    char row[] = "1 0 1";
+    str_add_constraint(lp, row, ROW_LE, 1);
+    if (c.named) set_col_name(lp, 2, "idle");
+    CaptureStderr();
+    Isvalid(lp);
+    Isvalid(lp);
+    EXPECT_EQ(GetCapturedStderr(), c.expected);
+    EXPECT_EQ(lp->empty_cols_reported, TRUE);
+    delete_lp(lp);
+  }
+}
