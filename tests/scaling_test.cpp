@@ -349,3 +349,48 @@ TEST(AutoScale, CopyCarriesTheFactorsAndGrowthKeepsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// max 3x + 2y + 0.05z over rows of very different magnitudes: a capacity
+// row, a tiny greater-or-equal row, an equality and a bounded x.
+lp_model* badly_scaled_lp(bool integer_y) {
+  lp_model* lp = make_lp(0, 3);
+  Real obj[] = {0, 3, 2, 0.05};
+  set_obj_fn(lp, obj);
+  set_maxim(lp);
+  Real r1[] = {0, 1, 100, 10};
+  add_constraint(lp, r1, ROW_LE, 500);
+  Real r2[] = {0, 0.01, 0.02, 0};
+  add_constraint(lp, r2, ROW_GE, 0.05);
+  Real r3[] = {0, 200, 100, 1000};
+  add_constraint(lp, r3, ROW_EQ, 30000);
+  set_upbo(lp, 1, 120);
+  if (integer_y) set_int(lp, 2, TRUE);
+  return lp;
+}
+
+TEST(ScaledSolve, SameSolutionAndDualsAsUnscaled) {
+  for (bool integer_y : {false, true}) {
+    lp_model* plain = badly_scaled_lp(integer_y);
+    lp_model* scaled = badly_scaled_lp(integer_y);
+    auto_scale(scaled);
+    ASSERT_EQ(scaled->cols_scaled, integer_y ? FALSE : TRUE);
+    ASSERT_EQ(solve(plain), STAT_OPTIMUM) << integer_y;
+    ASSERT_EQ(solve(scaled), STAT_OPTIMUM) << integer_y;
+    for (int i = 0; i <= plain->sum; i++) {
+      const double want = static_cast<double>(plain->best_solution[i]);
+      EXPECT_NEAR(static_cast<double>(scaled->best_solution[i]), want, 1e-9 * (1 + std::fabs(want)))
+          << "integer y " << integer_y << ", entry " << i;
+    }
+    for (int i = 1; i <= plain->rows; i++) {
+      const double want = static_cast<double>(plain->duals[i]);
+      EXPECT_NEAR(static_cast<double>(scaled->duals[i]), want, 1e-9 * (1 + std::fabs(want)))
+          << "integer y " << integer_y << ", dual " << i;
+    }
+    delete_lp(plain);
+    delete_lp(scaled);
+  }
+}
+
+}  // namespace
