@@ -1,0 +1,2 @@
+min: x + y;
+abcdefghijklmnopqrstuvwxy: x + y >= 1;

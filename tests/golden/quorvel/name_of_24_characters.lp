@@ -1,0 +1,2 @@
+min: abcdefghijklmnopqrstuvwx + y;
+c1: abcdefghijklmnopqrstuvwx + y >= 1;

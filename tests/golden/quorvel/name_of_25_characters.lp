@@ -1,0 +1,2 @@
+min: abcdefghijklmnopqrstuvwxy + y;
+c1: x + y >= 1;

@@ -1,0 +1,320 @@
+// The MPS writer: layout, markers, named and unnamed forms, the orientation
+// of values, and agreement with a column-by-column dense expansion.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tabmodel.h"
+
+namespace {
+
+// Runs a writer on a memory stream and returns what it wrote.
+template <class Writer>
+std::string capture(Writer write) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  FILE* stream = open_memstream(&text, &size);
+  write(stream);
+  std::fclose(stream);
+  std::string result(text, size);
+  std::free(text);
+  return result;
+}
+
+std::string mps_of(lp_model* lp) {
+  return capture([lp](FILE* out) { write_MPS(lp, out); });
+}
+
+// The writer's algorithm written out with get_column, one dense vector per
+// column, and fprintf for every line.
+std::string dense_reference(lp_model* lp) {
+  return capture([lp](FILE* out) {
+    auto numbered = [](const char* prefix, int number) {
+      return std::string(prefix).append(std::to_string(number));
+    };
+    auto row_name = [&](int i) { return lp->has_names ? lp->row_names[i] : numbered("r_", i); };
+    auto col_name = [&](int j) { return lp->has_names ? lp->col_names[j] : numbered("var_", j); };
+    std::fprintf(out, "NAME          %s\nROWS\n", lp->model_name.c_str());
+    for (int i = 0; i <= lp->rows; i++) {
+      const char* kind = i == 0                             ? " N  "
+                         : lp->orig_upbo[i] != lp->infinite ? " E  "
+                         : lp->row_negated[i]               ? " G  "
+                                                            : " L  ";
+      std::fprintf(out, "%s%s\n", kind, row_name(i).c_str());
+    }
+    std::fprintf(out, "COLUMNS\n");
+    int counter = 0;
+    std::vector<Real> column(lp->rows + 1);
+    const char* marker = "    MARK%04d  'MARKER'                 '%s'\n";
+    for (int j = 1; j <= lp->columns; j++) {
+      const bool is_int = lp->must_be_int[lp->rows + j];
+      if (is_int && counter % 2 == 0) std::fprintf(out, marker, counter++, "INTORG");
+      if (!is_int && counter % 2 == 1) std::fprintf(out, marker, counter++, "INTEND");
+      get_column(lp, j, column.data());
+      for (int i = 0; i <= lp->rows; i++) {
+        if (column[i] == 0) continue;
+        const Real value = (i == 0 && lp->maximise) ? -column[i] : column[i];
+        std::fprintf(out, "    %-8s  %-8s  %g\n", col_name(j).c_str(), row_name(i).c_str(),
+                     static_cast<double>(value));
+      }
+    }
+    if (counter % 2 == 1) std::fprintf(out, marker, counter, "INTEND");
+    std::fprintf(out, "RHS\n");
+    for (int i = 1; i <= lp->rows; i++) {
+      Real value = lp->orig_rh[i];
+      if (lp->row_negated[i] && value != 0) value = -value;
+      std::fprintf(out, "    RHS       %-8s  %g\n", row_name(i).c_str(),
+                   static_cast<double>(value));
+    }
+    std::fprintf(out, "BOUNDS\n");
+    for (int j = 1; j <= lp->columns; j++) {
+      const int k = lp->rows + j;
+      if (lp->orig_upbo[k] < lp->infinite)
+        std::fprintf(out, " UP BND       %-8s  %g\n", col_name(j).c_str(),
+                     static_cast<double>(lp->orig_upbo[k]));
+      if (lp->orig_lowbo[k] != 0)
+        std::fprintf(out, " LO BND       %-8s  %g\n", col_name(j).c_str(),
+                     static_cast<double>(lp->orig_lowbo[k]));
+    }
+    std::fprintf(out, "ENDATA\n");
+  });
+}
+
+void add_row(lp_model* lp, std::vector<Real> row, short kind, Real rh) {
+  row.insert(row.begin(), 0);  // index 0 carries nothing
+  add_constraint(lp, row.data(), kind, rh);
+}
+
+// The worked example: cost = 2x + 3y, c1: x + y >= 2, c2: x - y <= 4,
+// y integer, x <= 10, y >= 1.
+lp_model* sample(bool named) {
+  lp_model* lp = make_lp(0, 2);
+  Real objective[] = {0, 2, 3};
+  set_obj_fn(lp, objective);
+  add_row(lp, {1, 1}, ROW_GE, 2);
+  add_row(lp, {1, -1}, ROW_LE, 4);
+  set_int(lp, 2, TRUE);
+  set_upbo(lp, 1, 10);
+  set_lowbo(lp, 2, 1);
+  if (named) {
+    lp->model_name = "sample";
+    set_row_name(lp, 0, "cost");
+    set_row_name(lp, 1, "c1");
+    set_row_name(lp, 2, "c2");
+    set_col_name(lp, 1, "x");
+    set_col_name(lp, 2, "y");
+  }
+  return lp;
+}
+
+TEST(WriteMps, WritesTheWorkedExample) {
+  lp_model* lp = sample(true);
+  EXPECT_EQ(mps_of(lp),
+            "NAME          sample\n"
+            "ROWS\n"
+            " N  cost\n"
+            " G  c1\n"
+            " L  c2\n"
+            "COLUMNS\n"
+            "    x         cost      2\n"
+            "    x         c1        1\n"
+            "    x         c2        1\n"
+            "    MARK0000  'MARKER'                 'INTORG'\n"
+            "    y         cost      3\n"
+            "    y         c1        1\n"
+            "    y         c2        -1\n"
+            "    MARK0001  'MARKER'                 'INTEND'\n"
+            "RHS\n"
+            "    RHS       c1        2\n"
+            "    RHS       c2        4\n"
+            "BOUNDS\n"
+            " UP BND       x         10\n"
+            " LO BND       y         1\n"
+            "ENDATA\n");
+  delete_lp(lp);
+}
+
+TEST(WriteMps, UnnamedModelsUseNumberedNames) {
+  lp_model* lp = sample(false);
+  const std::string text = mps_of(lp);
+  EXPECT_NE(text.find("NAME          unnamed\nROWS\n N  r_0\n G  r_1\n L  r_2\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("    var_1     r_0       2\n"), std::string::npos);
+  EXPECT_NE(text.find("    RHS       r_1       2\n"), std::string::npos);
+  EXPECT_NE(text.find(" UP BND       var_1     10\n"), std::string::npos);
+  EXPECT_EQ(text, dense_reference(lp));
+  delete_lp(lp);
+}
+
+TEST(WriteMps, EdgeCasesOfLayoutAndValues) {
+  // No rows at all: only the objective's line and entries; RHS is bare.
+  lp_model* lp = make_lp(0, 1);
+  set_mat(lp, 0, 1, 5);
+  EXPECT_EQ(mps_of(lp),
+            "NAME          unnamed\nROWS\n N  r_0\nCOLUMNS\n    var_1     r_0       5\n"
+            "RHS\nBOUNDS\nENDATA\n");
+  delete_lp(lp);
+
+  // No columns: RHS still lists every row, zeros included.
+  lp = make_lp(2, 0);
+  set_rh(lp, 2, 7);
+  EXPECT_EQ(mps_of(lp),
+            "NAME          unnamed\nROWS\n N  r_0\n L  r_1\n L  r_2\nCOLUMNS\nRHS\n"
+            "    RHS       r_1       0\n    RHS       r_2       7\nBOUNDS\nENDATA\n");
+  delete_lp(lp);
+
+  // An all-zero integer column at the end: no element line, its bounds,
+  // and the closing marker before RHS.
+  lp = make_lp(1, 2);
+  set_mat(lp, 1, 1, 1e-9);
+  set_mat(lp, 0, 2, 0);  // an explicit zero entry is not written
+  set_int(lp, 2, TRUE);
+  set_upbo(lp, 2, 0);
+  EXPECT_EQ(mps_of(lp),
+            "NAME          unnamed\nROWS\n N  r_0\n L  r_1\nCOLUMNS\n"
+            "    var_1     r_1       1e-09\n"
+            "    MARK0000  'MARKER'                 'INTORG'\n"
+            "    MARK0001  'MARKER'                 'INTEND'\n"
+            "RHS\n    RHS       r_1       0\nBOUNDS\n UP BND       var_2     0\nENDATA\n");
+  delete_lp(lp);
+}
+
+TEST(WriteMps, OrientationOfValues) {
+  lp_model* lp = make_lp(0, 4);
+  Real objective[] = {0, 2, 0, 0, 1234567};
+  set_obj_fn(lp, objective);
+  set_maxim(lp);
+  add_row(lp, {3, 0, 0, 0}, ROW_GE, 6);   // written G, 3 and 6
+  add_row(lp, {0, 1, 1, 0}, ROW_GE, 0);   // zero right-hand side stays 0
+  add_row(lp, {0, 0, 1, 1}, ROW_LE, -2);  // a finite range makes an E row
+  lp->orig_upbo[3] = 5;
+  set_upbo(lp, 1, 3);
+  set_lowbo(lp, 1, 3);      // equal bounds: both lines, no FX
+  set_lowbo(lp, 2, -1e24);  // minus infinity is written
+  set_lowbo(lp, 3, -5);     // lower bound first, so nothing crosses
+  set_upbo(lp, 3, -4);
+  set_int(lp, 1, TRUE);
+  set_int(lp, 3, TRUE);  // alternating runs: one block each
+  EXPECT_EQ(mps_of(lp),
+            "NAME          unnamed\nROWS\n N  r_0\n G  r_1\n G  r_2\n E  r_3\nCOLUMNS\n"
+            "    MARK0000  'MARKER'                 'INTORG'\n"
+            "    var_1     r_0       -2\n"
+            "    var_1     r_1       3\n"
+            "    MARK0001  'MARKER'                 'INTEND'\n"
+            "    var_2     r_2       1\n"
+            "    MARK0002  'MARKER'                 'INTORG'\n"
+            "    var_3     r_2       1\n"
+            "    var_3     r_3       1\n"
+            "    MARK0003  'MARKER'                 'INTEND'\n"
+            "    var_4     r_0       -1.23457e+06\n"
+            "    var_4     r_3       1\n"
+            "RHS\n"
+            "    RHS       r_1       6\n"
+            "    RHS       r_2       0\n"
+            "    RHS       r_3       -2\n"
+            "BOUNDS\n"
+            " UP BND       var_1     3\n"
+            " LO BND       var_1     3\n"
+            " LO BND       var_2     -1e+24\n"
+            " UP BND       var_3     -4\n"
+            " LO BND       var_3     -5\n"
+            "ENDATA\n");
+  delete_lp(lp);
+}
+
+TEST(WriteMps, LongNamesWidenTheirFields) {
+  lp_model* lp = sample(true);
+  set_col_name(lp, 1, "a_rather_long_name");
+  EXPECT_NE(mps_of(lp).find("    a_rather_long_name  cost      2\n"), std::string::npos);
+  delete_lp(lp);
+}
+
+TEST(WriteMps, PrintsNumbersAsPrintfDoes) {
+  const double values[] = {0.1,
+                           1.0 / 3,
+                           2.5,
+                           1e24,
+                           -1e24,
+                           1e-5,
+                           1e-4,
+                           123456,
+                           1234565,
+                           999999.5,
+                           9.999995e5,
+                           1e100,
+                           5e-324,
+                           0.000123456789,
+                           -0.5,
+                           100000,
+                           1e6,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (double v : values) {
+    lp_model* lp = make_lp(1, 0);
+    lp->orig_rh[1] = v;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "    RHS       r_1       %g\n", v);
+    EXPECT_NE(mps_of(lp).find(expected), std::string::npos) << v;
+    delete_lp(lp);
+  }
+}
+
+// Random models of every shape, built through the library (set_mat leaves
+// entries out of row order), some scaled, some maximised, some unnamed.
+TEST(WriteMps, AgreesWithTheDenseExpansion) {
+  std::mt19937 random(20261222);
+  auto pick = [&](int n) { return static_cast<int>(random() % n); };
+  const Real values[] = {1, -1, 0.5, 3, -2.25, 1e-9, 1234567, 0.1, -7e5, 42};
+  for (int trial = 0; trial < 300; trial++) {
+    const int rows = pick(6);
+    const int columns = pick(7);
+    lp_model* lp = make_lp(0, columns);
+    for (int i = 0; i < rows; i++) {
+      std::vector<Real> row(columns);
+      for (Real& v : row) v = pick(3) == 0 ? values[pick(10)] : 0;
+      add_row(lp, row, static_cast<short>(pick(3)), values[pick(10)] * pick(2));
+      if (pick(5) == 0) lp->orig_upbo[lp->rows] = values[pick(10)];
+    }
+    for (int k = 0; k < 4 && columns > 0; k++)
+      set_mat(lp, pick(rows + 1), 1 + pick(columns), pick(4) == 0 ? 0 : values[pick(10)]);
+    for (int j = 1; j <= columns; j++) {
+      if (pick(3) == 0) set_int(lp, j, TRUE);
+      if (pick(3) == 0) set_upbo(lp, j, std::fabs(values[pick(10)]));
+      if (pick(4) == 0) set_lowbo(lp, j, -1e24);
+    }
+    if (pick(2) == 0) set_maxim(lp);
+    if (pick(2) == 0) {
+      lp->model_name = std::to_string(trial);
+      for (int i = 0; i <= lp->rows; i++)
+        set_row_name(lp, i, std::string("row").append(std::to_string(i)).c_str());
+      for (int j = 1; j <= columns; j++)
+        set_col_name(lp, j, std::string("c").append(std::to_string(j)).c_str());
+    }
+    if (pick(3) == 0 && columns > 0 && lp->rows > 0) auto_scale(lp);
+    EXPECT_EQ(mps_of(lp), dense_reference(lp)) << "trial " << trial;
+    delete_lp(lp);
+  }
+}
+
+TEST(WriteMps, LeavesTheModelUnchanged) {
+  lp_model* lp = sample(true);
+  const lp_model before = *lp;
+  mps_of(lp);
+  EXPECT_EQ(lp->mat.size(), before.mat.size());
+  for (std::size_t k = 0; k < lp->mat.size(); k++) {
+    EXPECT_EQ(lp->mat[k].row_nr, before.mat[k].row_nr);
+    EXPECT_EQ(lp->mat[k].value, before.mat[k].value);
+  }
+  EXPECT_EQ(lp->orig_rh, before.orig_rh);
+  EXPECT_EQ(lp->is_loaded, before.is_loaded);
+  delete_lp(lp);
+}
+
+}  // namespace
