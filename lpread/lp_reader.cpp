@@ -380,7 +380,9 @@ void store_bounds() {
     else if (code == ROW_GE)
       code = ROW_LE;
   }
-  const Real b = tmp_store.rhs_value / tmp_store.value;
+  // 0 divided by a negative coefficient is -0, which would print as "-0".
+  Real b = tmp_store.rhs_value / tmp_store.value;
+  if (b == 0) b = 0;
   if (sets_upper(code) && b < 0)
     bound_error("Error on line %d: variables must always be non-negative\n");
   if (code == ROW_GE && b <= 0)
