@@ -1,6 +1,7 @@
 // Shared scaffolding of the reader fuzzers: every fatal end of the toolkit
 // becomes an exception that the harness catches, so one process can run
-// millions of inputs; messages go to /dev/null.
+// millions of inputs. Run them with -close_fd_mask=2 to silence the readers'
+// messages (the fuzzer keeps its own copy of standard error).
 #ifndef TABMODEL_FUZZ_READERS_H
 #define TABMODEL_FUZZ_READERS_H
 
@@ -15,11 +16,10 @@ struct fuzz_exit {
 
 inline void throw_on_exit(int status) { throw fuzz_exit{status}; }
 
-// Quiet streams and the throwing exit hook, set up once.
+// The throwing exit hook and a sink for the writers, set up once.
 inline FILE* fuzz_setup() {
   static FILE* sink = [] {
     set_exit_hook(throw_on_exit);
-    std::freopen("/dev/null", "w", stderr);
     return std::fopen("/dev/null", "w");
   }();
   return sink;
