@@ -2,7 +2,6 @@
 // operations hand values back in the caller's terms: the sign of negated
 // rows and the scaling are undone.
 #include <algorithm>
-#include <cstdlib>
 
 #include "alloc.h"
 #include "model_internal.h"
@@ -111,15 +110,8 @@ void add_column_sparse(lp_model* lp, const int* row_nrs, const Real* values, int
 }
 
 void str_add_column(lp_model* lp, char* col_string) {
-  std::vector<Real> v = cleared_vector<Real>(lp->rows + 1);
-  const char* p = col_string != nullptr ? col_string : "";
-  for (int i = 0; i <= lp->rows; i++) {
-    char* end;
-    const double value = std::strtod(p, &end);
-    if (end == p) error("Bad string in str_add_column");
-    v[i] = value;
-    p = end;
-  }
+  std::vector<Real> v =
+      read_numbers(col_string, lp->rows + 1, 0, lp->rows + 1, "Bad string in str_add_column");
   add_column(lp, v.data());
 }
 

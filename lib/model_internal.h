@@ -4,6 +4,7 @@
 #define TABMODEL_MODEL_INTERNAL_H
 
 #include <string>
+#include <vector>
 
 #include "tabmodel.h"
 
@@ -19,6 +20,13 @@ std::string default_col_name(int column);
 
 // A name as the record stores it: at most NAME_LEN characters.
 std::string stored_name(const char* name);
+
+// Reads `count` numbers from text into v[first..first+count-1] of a cleared
+// vector of `size` elements, as strtod reads them; text after the last
+// needed number is ignored. A missing or malformed number calls error()
+// with `message`.
+std::vector<Real> read_numbers(const char* text, int size, int first, int count,
+                               const char* message);
 
 // Appends a column given by its nonzero entries, rows in increasing order
 // within 0..rows, values in the caller's sign and units. The record ends up

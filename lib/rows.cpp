@@ -16,23 +16,6 @@
 
 namespace {
 
-// Reads `count` numbers from text into v[first..first+count-1] of a cleared
-// vector of `size` elements, as strtod reads them; text after the last
-// needed number is ignored. A missing or malformed number is fatal.
-std::vector<Real> read_numbers(const char* text, int size, int first, int count,
-                               const char* message) {
-  std::vector<Real> v = cleared_vector<Real>(size);
-  const char* p = text != nullptr ? text : "";
-  for (int k = 0; k < count; k++) {
-    char* end;
-    const double value = std::strtod(p, &end);
-    if (end == p) error("%s", message);
-    v[first + k] = value;
-    p = end;
-  }
-  return v;
-}
-
 void check_constraint_kind(short kind) {
   if (kind != ROW_LE && kind != ROW_EQ && kind != ROW_GE) {
     std::fprintf(stderr, "Wrong constraint type\n");
@@ -55,6 +38,20 @@ void flip_row_sign(lp_model* lp, int row) {
 }
 
 }  // namespace
+
+std::vector<Real> read_numbers(const char* text, int size, int first, int count,
+                               const char* message) {
+  std::vector<Real> v = cleared_vector<Real>(size);
+  const char* p = text != nullptr ? text : "";
+  for (int k = 0; k < count; k++) {
+    char* end;
+    const double value = std::strtod(p, &end);
+    if (end == p) error("%s", message);
+    v[first + k] = value;
+    p = end;
+  }
+  return v;
+}
 
 void set_obj_fn(lp_model* lp, Real* row) {
   for (int j = 1; j <= lp->columns; j++) set_mat(lp, 0, j, row[j]);

@@ -7,13 +7,6 @@
 using ::testing::ExitedWithCode;
 
 namespace {
-std::vector<std::pair<int, double>> column_entries(const lp_model* lp, int j) {
-  std::vector<std::pair<int, double>> entries;
-  for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++)
-    entries.emplace_back(lp->mat[k].row_nr, static_cast<double>(lp->mat[k].value));
-  return entries;
-}
-using Entries = std::vector<std::pair<int, double>>;
 
 // Two rows (the second >=) and three columns with a few entries.
 lp_model* small_model() {

@@ -11,13 +11,6 @@ using ::testing::ExitedWithCode;
 
 namespace {
 
-// Stored entries of one column as (row, value) pairs, in stored order.
-std::vector<std::pair<int, double>> column_entries(const lp_model* lp, int j) {
-  std::vector<std::pair<int, double>> entries;
-  for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++)
-    entries.emplace_back(lp->mat[k].row_nr, static_cast<double>(lp->mat[k].value));
-  return entries;
-}
 
 std::vector<double> row_of(lp_model* lp, int i) {
   std::vector<Real> row(lp->columns + 1);
@@ -25,7 +18,6 @@ std::vector<double> row_of(lp_model* lp, int i) {
   return std::vector<double>(row.begin() + 1, row.end());
 }
 
-using Entries = std::vector<std::pair<int, double>>;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "tabmodel.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,8 +49,10 @@ RunResult run_program_on_file(const std::string& name, const std::string& input_
   const std::string out = temp_path(".out");
   const std::string err = temp_path(".err");
   std::string command = shell_quote(std::string(TABMODEL_BIN_DIR) + "/" + name);
-  for (const auto& a : args) command += " " + shell_quote(a);
-  command += " < " + shell_quote(input_path) + " > " + shell_quote(out) + " 2> " + shell_quote(err);
+  for (const auto& a : args) command.append(" ").append(shell_quote(a));
+  command.append(" < ").append(shell_quote(input_path));
+  command.append(" > ").append(shell_quote(out));
+  command.append(" 2> ").append(shell_quote(err));
   const int raw = std::system(command.c_str());
   RunResult r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -99,4 +103,11 @@ std::string exactly(const std::string& text) {
   }
   pattern.push_back('$');
   return pattern;
+}
+
+Entries column_entries(const lp_model* lp, int j) {
+  Entries entries;
+  for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++)
+    entries.emplace_back(lp->mat[k].row_nr, static_cast<double>(lp->mat[k].value));
+  return entries;
 }

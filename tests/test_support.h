@@ -3,6 +3,7 @@
 #define TABMODEL_TEST_SUPPORT_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RunResult {
@@ -39,6 +40,11 @@ struct KnownOptimum {
   double value = 0;
 };
 std::vector<KnownOptimum> known_optima(const std::string& folder);
+
+// Stored entries of column j as (row, value) pairs, in stored order.
+struct lp_model;
+using Entries = std::vector<std::pair<int, double>>;
+Entries column_entries(const lp_model* lp, int j);
 
 // A death-test pattern that matches exactly this text on standard error.
 std::string exactly(const std::string& text);
