@@ -144,7 +144,12 @@ void dual_step(int* row_nr, int* varin, Real* theta, short* primal, short bound_
   const Real above = Rhs[*row_nr] - Upbo[Bas[*row_nr]];
   if (above > 0) {
     *theta = above / pcol[*row_nr];
-    if (*theta <= Upbo[*varin]) Lower[Bas[*row_nr]] = FALSE;  // leaves at its upper bound
+    // The step is a pivot, not a flip of the entering variable, exactly when
+    // theta <= Upbo + Epsb (see iteration); the leaving variable then ends
+    // at its upper bound. (Testing theta <= Upbo alone would leave it
+    // flagged at 0 after a pivot with Upbo < theta <= Upbo + Epsb, and the
+    // next inversion would put it there.)
+    if (*theta <= Upbo[*varin] + Epsb) Lower[Bas[*row_nr]] = FALSE;
   } else {
     *theta = Rhs[*row_nr] / pcol[*row_nr];
   }

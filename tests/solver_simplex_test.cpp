@@ -328,3 +328,21 @@ TEST(Simplex, PrimalStartAfterASolveThatEndedInItsDualPhase) {
   delete_lp(infeasible);
   delete_lp(lp);
 }
+
+TEST(Simplex, DualPivotJustBeyondTheEnteringBoundLeavesTheRowAtItsUpperBound) {
+  // max x over 7 <= x <= 10 (row 1 ranged: slack in [0, 3]) with
+  // x <= 7 - 1e-7, feasible within Epsb. The slack starts at 10, above its
+  // bound 3; x enters with ratio 7, beyond its bound by less than Epsb, so
+  // the step is a pivot and the slack leaves at its upper bound. Had it been
+  // left flagged at 0, the next inversion would put x at 10.
+  lp_model* lp = build_model(1, "1", {{"1", ROW_LE, 10}}, true);
+  lp->orig_upbo[1] = 3;
+  set_upbo(lp, 1, 7 - 1e-7);
+  CaptureStderr();
+  const int status = solve(lp);
+  GetCapturedStderr();
+  ASSERT_EQ(status, STAT_OPTIMUM);
+  EXPECT_NEAR(d(lp->best_solution[lp->rows + 1]), 7, 1e-6);
+  EXPECT_NEAR(d(lp->best_solution[1]), 7, 1e-6);
+  delete_lp(lp);
+}
