@@ -66,7 +66,7 @@ struct PendingColumn {
 };
 
 // Reader state, process-wide: one reading at a time.
-lp_model* Mlp;
+lp_model* Mlp = nullptr;
 int Lineno;
 short Debug;
 PendingColumn Last_column;
@@ -462,6 +462,9 @@ bool is_empty_line(std::string_view line) {
 
 void reset_reader(short debug) {
   Debug = debug;
+  // A model left behind by a reading that never returned (a harness may
+  // leave one by throwing from the exit hook) belongs to nobody.
+  delete_lp(Mlp);
   Mlp = make_lp(0, 0);
   Last_col_name.clear();
   Int_section = FALSE;
