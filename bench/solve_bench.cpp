@@ -1,0 +1,130 @@
+// Solving the shared LP models: wall time of solve (reading excluded),
+// simplex iterations, time per iteration, the status and the relative error
+// against the known optimum. Where glpsol is on the PATH its wall time on
+// the same file (reading included) is shown beside ours, as a yardstick.
+//
+//   build/bench/solve_bench --benchmark_filter='afiro|sc105'
+//
+// A model on which the solver ends the process ("Inverting failed") is
+// reported with status -1 instead of ending the benchmark.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tabmodel.h"
+
+namespace {
+
+const std::string kDataDir = TABMODEL_DATA_DIR;
+
+struct Model {
+  std::string name;
+  double known;
+};
+
+std::vector<Model> lp_models() {
+  std::vector<Model> models;
+  std::ifstream in(kDataDir + "/netlib/optima.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Model m;
+    std::string rows, columns, nonzeros;
+    if (fields >> m.name >> rows >> columns >> nonzeros >> m.known) models.push_back(m);
+  }
+  return models;
+}
+
+struct FatalEnd : std::runtime_error {
+  FatalEnd() : std::runtime_error("the solver ended the process") {}
+};
+[[noreturn]] void throw_instead(int) { throw FatalEnd(); }
+
+bool have_glpsol() { return std::system("command -v glpsol >/dev/null 2>&1") == 0; }
+
+double glpsol_seconds(const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::string command = "glpsol --mps '" + path + "' -o /dev/null >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Standard error is sent to /dev/null while a model is read and solved:
+// the reader's notes and the rounding warnings would drown the table.
+struct QuietStderr {
+  int saved;
+  QuietStderr() {
+    std::fflush(stderr);
+    saved = dup(2);
+    FILE* null = std::fopen("/dev/null", "w");
+    dup2(fileno(null), 2);
+    std::fclose(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+  }
+};
+
+void BM_Solve(benchmark::State& state, const Model& model, bool glpsol) {
+  const std::string path = kDataDir + "/netlib/" + model.name + ".mps";
+  int status = 0, iterations = 0;
+  double value = 0, seconds = 0;
+  for (auto _ : state) {
+    QuietStderr quiet;
+    FILE* in = std::fopen(path.c_str(), "r");
+    if (in == nullptr) {
+      state.SkipWithError("model file missing");
+      return;
+    }
+    lp_model* lp = read_mps(in, FALSE);
+    std::fclose(in);
+    set_exit_hook(throw_instead);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      status = solve(lp);
+    } catch (const FatalEnd&) {
+      status = -1;
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    set_exit_hook(nullptr);
+    state.SetIterationTime(seconds);
+    iterations = lp->iterations_total;
+    value = static_cast<double>(lp->best_solution[0]);
+    delete_lp(lp);
+  }
+  state.counters["iterations"] = iterations;
+  state.counters["us_per_iter"] = iterations > 0 ? 1e6 * seconds / iterations : 0;
+  state.counters["status"] = status;
+  state.counters["rel_error"] =
+      status == 0 ? std::fabs(value - model.known) / std::max(1.0, std::fabs(model.known)) : -1;
+  if (glpsol) state.counters["glpsol_ms"] = 1e3 * glpsol_seconds(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool glpsol = have_glpsol();
+  for (const Model& m : lp_models()) {
+    benchmark::RegisterBenchmark(("solve/" + m.name).c_str(),
+                                 [m, glpsol](benchmark::State& s) { BM_Solve(s, m, glpsol); })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
