@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct MilpCase {
 const MilpCase kMilpModels[] = {
     {"flugpl", 0, 0}, {"p0033", 0, 0}, {"stein27", 0, 0}, {"enigma", 0, 0}, {"egout", 1e-4, 0},
 };
+
+void PrintTo(const MilpCase& c, std::ostream* os) { *os << c.name; }
 
 lp_model* read_model(const std::string& path) {
   FILE* in = std::fopen(path.c_str(), "r");

@@ -140,3 +140,20 @@ TEST(Solve, ColumnAtUpperBoundWithNonzeroLowerBoundReportsItsUpperBound) {
   EXPECT_EQ(d(lp->best_solution[1]), 4.25);
   delete_lp(lp);
 }
+
+TEST(Solve, ColumnOutsideEveryRowReturnsFromItsUpperBoundWhenItsCostTurns) {
+  // x has no constraint entries: with cost -1 it goes to its bound 4, the
+  // basis keeps it there; with cost +1 the next solve must bring it back
+  // to 0 (and end).
+  lp_model* lp = build_model(2, "-1 1", {{"0 1", ROW_LE, 3}});
+  set_upbo(lp, 1, 4);
+  ASSERT_EQ(solve(lp), STAT_OPTIMUM);
+  EXPECT_EQ(d(lp->best_solution[lp->rows + 1]), 4);
+  EXPECT_EQ(lp->lower[lp->rows + 1], FALSE);
+  set_mat(lp, 0, 1, 1);
+  ASSERT_EQ(lp->basis_ok, TRUE);
+  ASSERT_EQ(solve(lp), STAT_OPTIMUM);
+  EXPECT_EQ(d(lp->best_solution[lp->rows + 1]), 0);
+  EXPECT_EQ(d(lp->best_solution[0]), 0);
+  delete_lp(lp);
+}
