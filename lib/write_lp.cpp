@@ -8,6 +8,7 @@
 // row with get_row. Where scaling could make get_row report a column that
 // has no entry (a zero or undefined scale product), that row is fetched
 // with get_row itself.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,15 @@ namespace {
 constexpr std::size_t kFlushSize = 1 << 16;  // bytes collected before each write
 
 // Collects the text and writes it to the stream in large pieces.
+// The significant digits of a number's text: those of its mantissa without
+// leading and trailing zeros.
+int significant_digits(const char* first, const char* last) {
+  const char* end = std::find(first, last, 'e');
+  while (first < end && (*first < '1' || *first > '9')) first++;
+  while (end > first && (end[-1] < '1' || end[-1] > '9')) end--;
+  return static_cast<int>(std::count_if(first, end, [](char c) { return c >= '0' && c <= '9'; }));
+}
+
 class LpText {
  public:
   explicit LpText(FILE* out) : out_(out) { text_.reserve(2 * kFlushSize); }
@@ -34,12 +44,18 @@ class LpText {
   }
   // A stored name, as "%s" prints it.
   void name(const std::string& s) { put(std::string_view(s.c_str())); }
-  // "%g" of the value converted to double, or "%+g" with plus.
+  // "%g" of the value, or "%+g" with plus. When the shortest digits that
+  // give the value back are six or fewer, "%g" prints exactly those (the
+  // six-digit rounding cannot move off them), laid out the same way; only
+  // longer values, and subnormal ones whose shortest digits are coarse,
+  // need the slower six-digit rounding.
   void number(double value, bool plus) {
     char digits[64];
-    const auto result = std::to_chars(digits + 1, digits + sizeof digits,
-                                      static_cast<double>(value), std::chars_format::general, 6);
     char* first = digits + 1;
+    char* const last = digits + sizeof digits;
+    auto result = std::to_chars(first, last, value, std::chars_format::general);
+    if (significant_digits(first, result.ptr) > 6 || std::fpclassify(value) == FP_SUBNORMAL)
+      result = std::to_chars(first, last, value, std::chars_format::general, 6);
     if (plus && *first != '-') *--first = '+';
     put(std::string_view(first, result.ptr - first));
   }

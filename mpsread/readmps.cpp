@@ -185,8 +185,11 @@ void append_column(std::vector<PendingColumn::Entry>& entries) {
   };
   if (!std::is_sorted(entries.begin(), entries.end(), by_row))
     std::sort(entries.begin(), entries.end(), by_row);
-  std::vector<int> rows = cleared_vector<int>(entries.size());
-  std::vector<Real> values = cleared_vector<Real>(entries.size());
+  // Scratch space kept from column to column.
+  static std::vector<int> rows;
+  static std::vector<Real> values;
+  resize_or_die(rows, entries.size());
+  resize_or_die(values, entries.size());
   for (std::size_t k = 0; k < entries.size(); k++) {
     rows[k] = entries[k].row;
     values[k] = entries[k].value;
@@ -271,8 +274,10 @@ void columns_line(const MpsFields& f, int items) {
       Row_index.prefetch(f.field3);
       if (items == 6) Row_index.prefetch(f.field5);
     }
-    if (Column_ready && Last_col_name != f.field2) addmpscolumn();
-    Last_col_name = f.field2;
+    if (Last_col_name != f.field2) {
+      if (Column_ready) addmpscolumn();
+      Last_col_name = f.field2;
+    }
     Column_ready = TRUE;
     store_element(f.field3, f.field4);
     if (items == 6) store_element(f.field5, f.field6);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
@@ -144,6 +146,31 @@ TEST(WriteLp, SpecialValuesPrintAsPrintfPrintsThem) {
   delete_lp(lp);
 }
 
+TEST(WriteLp, NumbersPrintAsPrintfPrintsThemOnManyValues) {
+  // Short decimals around the switch between fixed and exponent form, the
+  // six-digit rounding boundary, and arbitrary bit patterns.
+  std::mt19937_64 rng(5);
+  lp_model* lp = make_lp(0, 1);
+  std::vector<double> values;
+  for (int e = -8; e <= 8; e++)
+    for (double m : {1.0, 9.99999, 9.999995, 9.9999951, 1.000005, 123456.0, 5.0, 2.5})
+      values.push_back(m * std::pow(10.0, e));
+  for (int k = 0; k < 3000; k++) {
+    const std::uint64_t bits = rng();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+    values.push_back(static_cast<double>(rng() % 10000000) / std::pow(10.0, rng() % 12));
+    values.push_back(static_cast<double>(rng() % 100) * 5e-324);  // subnormal
+  }
+  for (double v : values) {
+    Real row[] = {0, 2};
+    add_constraint(lp, row, ROW_LE, static_cast<Real>(v));
+  }
+  EXPECT_EQ(lp_text(lp), row_by_row_text(lp));
+  delete_lp(lp);
+}
+
 // A random model built through the library, with every kind of row, both
 // senses, zero entries from set_mat, bounds and integer columns.
 lp_model* random_model(std::mt19937& rng, int rows, int columns, bool names) {
@@ -217,6 +244,25 @@ TEST(WriteLp, LeavesTheModelUnchanged) {
   EXPECT_EQ(lp->is_loaded, FALSE);
   delete_lp(copy);
   delete_lp(lp);
+}
+
+TEST(WriteLp, SameTextAsRowByRowOnRealModels) {
+  if (!have_data()) GTEST_SKIP() << "no model folder at " << data_dir();
+  int compared = 0;
+  for (const char* folder : {"netlib", "miplib3"})
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir() + "/" + folder)) {
+      if (entry.path().extension() != ".mps") continue;
+      FILE* f = std::fopen(entry.path().c_str(), "rb");
+      lp_model* lp = read_mps(f, FALSE);
+      std::fclose(f);
+      // get_row for every row costs rows x (columns + entries).
+      if (static_cast<double>(lp->rows) * (lp->columns + lp->non_zeros) < 4e8) {
+        EXPECT_EQ(lp_text(lp), row_by_row_text(lp)) << entry.path();
+        compared++;
+      }
+      delete_lp(lp);
+    }
+  EXPECT_GT(compared, 50);
 }
 
 }  // namespace
