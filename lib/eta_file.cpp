@@ -67,7 +67,7 @@ void report_close_value(Real magnitude, Real tol) {
 // ---------------------------------------------------------------------------
 // Rounding
 
-Real round_to_zero(Real value, Real tol) {
+Real round_near_tolerance(Real value, Real tol) {
   const Real magnitude = std::fabs(value);
   if (Warn_count < kMaxRoundingWarnings && magnitude > 0.5 * tol && magnitude < 2 * tol)
     report_close_value(magnitude, tol);

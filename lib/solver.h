@@ -16,10 +16,18 @@
 // Warnings about values close to a tolerance stop after this many.
 constexpr int kMaxRoundingWarnings = 20;
 
+// The rounding rule for a value that lies near the tolerance (|v| < 2 tol).
+Real round_near_tolerance(Real value, Real tol);
+
 // The rounding rule: |v| < tol becomes exactly 0; a value with
 // 0.5 tol < |v| < 2 tol is reported (at most kMaxRoundingWarnings times per
-// process, then one suppression line). Returns the rounded value.
-Real round_to_zero(Real value, Real tol);
+// process, then one suppression line). Returns the rounded value. Values of
+// 2 tol and more, the common case, pass straight through.
+inline Real round_to_zero(Real value, Real tol) {
+  const Real magnitude = value < 0 ? -value : value;
+  if (magnitude >= 2 * tol) return value;
+  return round_near_tolerance(value, tol);
+}
 // The same applied to vec[first..last].
 void round_vector(Real* vec, int first, int last, Real tol);
 

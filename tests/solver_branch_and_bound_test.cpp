@@ -205,7 +205,9 @@ TEST(BranchAndBound, CutoffDiscardsRelaxationsThatAreNotBetter) {
     make_all_int(lp);
     lp->cutoff = c.cutoff;
     EXPECT_EQ(solve_quietly(lp), c.status) << c.cutoff;
-    if (c.status == STAT_OPTIMUM) EXPECT_EQ(d(lp->best_solution[0]), 3);
+    if (c.status == STAT_OPTIMUM) {
+      EXPECT_EQ(d(lp->best_solution[0]), 3);
+    }
     delete_lp(lp);
   }
 }
