@@ -75,12 +75,28 @@ class MpsOutput {
 
 // A row's or column's name; unnamed models print the default names, which
 // is what the "r_%-6d" and "var_%-4d" fields give.
+// The row names are looked up once per entry, in no order: they are kept
+// together, each already padded to its field, so that a lookup stays cheap.
 class Names {
  public:
-  explicit Names(const lp_model* lp) : lp_(lp) {}
+  explicit Names(const lp_model* lp) : lp_(lp) {
+    row_start_.reserve(lp->rows + 2);
+    for (int i = 0; i <= lp->rows; i++) {
+      row_start_.push_back(row_text_.size());
+      const std::string name = lp->has_names ? lp->row_names[i] : default_row_name(i);
+      row_text_ += name;
+      if (name.size() < static_cast<std::size_t>(kNameField))
+        row_text_.append(kNameField - name.size(), ' ');
+    }
+    row_start_.push_back(row_text_.size());
+  }
   std::string_view row(int i) {
     if (lp_->has_names) return lp_->row_names[i];
     return scratch_ = default_row_name(i);
+  }
+  // The row's name padded to its field.
+  std::string_view row_field(int i) const {
+    return std::string_view(row_text_).substr(row_start_[i], row_start_[i + 1] - row_start_[i]);
   }
   std::string_view column(int j) {
     if (lp_->has_names) return lp_->col_names[j];
@@ -89,6 +105,8 @@ class Names {
 
  private:
   const lp_model* lp_;
+  std::string row_text_;
+  std::vector<std::size_t> row_start_;
   std::string scratch_;
 };
 
@@ -152,7 +170,7 @@ void write_columns(const lp_model* lp, MpsOutput& out, Names& names) {
       if (lp->scaling_active) value /= lp->scale[i] * lp->scale[lp->rows + j];
       if (value == 0) continue;
       if (i == 0 && lp->maximise) value = -value;
-      out.put("    ").field(name).put("  ").field(names.row(i)).put("  ").number(value);
+      out.put("    ").field(name).put("  ").put(names.row_field(i)).put("  ").number(value);
       out.end_line();
     }
   }
@@ -164,7 +182,7 @@ void write_rhs(const lp_model* lp, MpsOutput& out, Names& names) {
   for (int i = 1; i <= lp->rows; i++) {
     Real value = lp->orig_rh[i];
     if (lp->row_negated[i] && value != 0) value = -value;
-    out.put("    RHS       ").field(names.row(i)).put("  ").number(value);
+    out.put("    RHS       ").put(names.row_field(i)).put("  ").number(value);
     out.end_line();
   }
 }

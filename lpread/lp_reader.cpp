@@ -20,8 +20,10 @@
 // and Maximise, so it unbinds the current model before it starts.
 #include "lp_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -43,7 +45,6 @@ struct hash_elem {
   char name[NAME_LEN + 1];
   unsigned char length;
   int next;          // next element of the same bucket
-  int col;           // newest col_elem (highest row), or kNone
   int bnd;           // its bound_rec, or kNone
   int int_declared;  // TRUE once declared integer
 };
@@ -51,7 +52,8 @@ struct hash_elem {
 struct col_elem {
   int row;
   float value;
-  int next;  // entry of the next lower row, or kNone
+  int next;   // entry of the next lower row, or kNone
+  int owner;  // the variable's hash_elem
 };
 
 struct bound_rec {
@@ -83,50 +85,91 @@ struct tmp_store_t {
 
 // Finds a variable by name in constant time, beside the buckets that
 // decide the column order (which a long bucket would make slow to search).
+// A slot also holds the start of the name and the variable's newest entry,
+// so that a term of a known variable costs one memory access.
 class NameIndex {
  public:
-  void clear() { std::vector<int>(kInitialSlots, kNone).swap(slots_), count_ = 0; }
+  struct Slot {
+    char prefix[8];  // the name's first characters, zero-padded
+    std::uint32_t tag;
+    std::uint32_t length;
+    int element = kNone;
+    int col = kNone;      // newest col_elem
+    int col_row = kNone;  // its row
+  };
 
-  template <class SameName>
-  int find(std::uint64_t h, SameName same) const {
+  void clear() { std::vector<Slot>(kInitialSlots).swap(slots_), count_ = 0; }
+
+  // The variable's slot, or nullptr.
+  Slot* find(std::string_view name) {
+    const std::uint64_t h = hash(name);
+    const std::uint32_t tag = tag_of(h);
     for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      const int element = slots_[i];
-      if (element == kNone || same(element)) return element;
+      Slot& slot = slots_[i];
+      if (slot.element == kNone) return nullptr;
+      if (slot.tag == tag && slot.length == name.size() && same_prefix(slot, name) &&
+          (name.size() <= sizeof slot.prefix || name_of_element(slot.element) == name))
+        return &slot;
     }
   }
 
-  template <class HashOf>
-  void insert(std::uint64_t h, int element, HashOf hash_of) {
-    if (2 * (count_ + 1) > slots_.size()) grow(hash_of);
-    place(h, element);
+  // Adds the new variable `element`; earlier slot pointers become invalid.
+  Slot* insert(std::string_view name, int element) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
     count_++;
+    Slot slot;
+    std::memset(slot.prefix, 0, sizeof slot.prefix);
+    std::memcpy(slot.prefix, name.data(), std::min(name.size(), sizeof slot.prefix));
+    slot.length = static_cast<std::uint32_t>(name.size());
+    slot.element = element;
+    return place(hash(name), slot);
+  }
+
+  template <class F>
+  void for_each(F f) const {
+    for (const Slot& slot : slots_)
+      if (slot.element != kNone) f(slot);
   }
 
  private:
   static constexpr std::size_t kInitialSlots = 1024;
 
-  void place(std::uint64_t h, int element) {
+  // FNV-1a: the ELF hash clusters short names.
+  static std::uint64_t hash(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  static std::uint32_t tag_of(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
+  static bool same_prefix(const Slot& slot, std::string_view name) {
+    char prefix[sizeof slot.prefix] = {};
+    std::memcpy(prefix, name.data(), std::min(name.size(), sizeof prefix));
+    return std::memcmp(prefix, slot.prefix, sizeof prefix) == 0;
+  }
+  static std::string_view name_of_element(int element);
+
+  Slot* place(std::uint64_t h, const Slot& slot) {
     std::size_t i = h & (slots_.size() - 1);
-    while (slots_[i] != kNone) i = (i + 1) & (slots_.size() - 1);
-    slots_[i] = element;
+    while (slots_[i].element != kNone) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = slot;
+    slots_[i].tag = tag_of(h);
+    return &slots_[i];
   }
 
-  template <class HashOf>
-  void grow(HashOf hash_of) {
-    std::vector<int> old =
-        allocate_or_die([&] { return std::vector<int>(2 * slots_.size(), kNone); });
+  void grow() {
+    std::vector<Slot> old = allocate_or_die([&] { return std::vector<Slot>(2 * slots_.size()); });
     old.swap(slots_);
-    for (int element : old)
-      if (element != kNone) place(hash_of(element), element);
+    for (const Slot& slot : old)
+      if (slot.element != kNone) place(hash(name_of_element(slot.element)), slot);
   }
 
-  std::vector<int> slots_ = std::vector<int>(kInitialSlots, kNone);
+  std::vector<Slot> slots_ = std::vector<Slot>(kInitialSlots);
   std::size_t count_ = 0;
 };
 
 std::vector<int> Hash_tab;  // [0..kHashSize-1] bucket heads
 std::vector<hash_elem> elements;
-std::vector<col_elem> entries;
+std::deque<col_elem> entries;  // a deque: growing never copies it
 std::vector<bound_rec> bounds;
 std::vector<rside> rsides;                      // the stack; back() is First_rside, [r] is row r
 std::vector<constraint_name> constraint_names;  // oldest first
@@ -136,17 +179,11 @@ std::vector<short> relat;  // [0..Rows], while the record is built
 
 std::string_view name_of(const hash_elem& e) { return {e.name, e.length}; }
 
-// The index's own hash (FNV-1a): the ELF hash clusters short names.
-std::uint64_t index_hash(std::string_view name) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-  return h ^ (h >> 29);
-}
+std::string_view NameIndex::name_of_element(int element) { return name_of(elements[element]); }
 
-int gethash(std::string_view name) {
-  return name_index.find(index_hash(name),
-                         [&](int element) { return name_of(elements[element]) == name; });
-}
+using Slot = NameIndex::Slot;
+
+Slot* gethash(std::string_view name) { return name_index.find(name); }
 
 // Counts one more of something the record indexes with an int.
 void count_one_more(int& counter) {
@@ -155,14 +192,13 @@ void count_one_more(int& counter) {
 }
 
 // A new variable at the head of its bucket, without coefficients.
-int create_hash_elem(std::string_view name) {
+Slot* create_hash_elem(std::string_view name) {
   const int bucket = hashval(std::string(name));
   const int index = static_cast<int>(elements.size());
   hash_elem e{};
   std::memcpy(e.name, name.data(), name.size());
   e.length = static_cast<unsigned char>(name.size());
   e.next = Hash_tab[bucket];
-  e.col = kNone;
   e.bnd = kNone;
   e.int_declared = FALSE;
   allocate_or_die([&] {
@@ -170,27 +206,29 @@ int create_hash_elem(std::string_view name) {
     return 0;
   });
   Hash_tab[bucket] = index;
-  name_index.insert(index_hash(name), index,
-                    [](int element) { return index_hash(name_of(elements[element])); });
   count_one_more(Columns);
-  return index;
+  return name_index.insert(name, index);
 }
 
 // The variable's entry for `row`, or kNone. Rows arrive in increasing
 // order and each list runs from its highest row down, so the search stops
-// at the first entry not above `row` (normally the head).
-int getrow(int list, int row) {
-  for (int k = list; k != kNone; k = entries[k].next)
+// at the first entry not above `row`: normally the head, whose row the
+// variable keeps at hand.
+int getrow(const Slot& e, int row) {
+  if (e.col == kNone || e.col_row < row) return kNone;
+  if (e.col_row == row) return e.col;
+  for (int k = e.col; k != kNone; k = entries[k].next)
     if (entries[k].row <= row) return entries[k].row == row ? k : kNone;
   return kNone;
 }
 
-void add_entry(hash_elem& e, int row, Real value) {
+void add_entry(Slot& e, int row, Real value) {
   allocate_or_die([&] {
-    entries.push_back(col_elem{row, static_cast<float>(value), e.col});
+    entries.push_back(col_elem{row, static_cast<float>(value), e.col, e.element});
     return 0;
   });
   e.col = static_cast<int>(entries.size()) - 1;
+  e.col_row = row;
   count_one_more(Non_zeros);
 }
 
@@ -225,18 +263,16 @@ void store(const std::string& name, int row, Real value) {
                  name.c_str(), yylineno);
     return;
   }
-  int index = gethash(name);
-  if (index == kNone) {
-    index = create_hash_elem(name);
-    add_entry(elements[index], row, value);
+  Slot* e = gethash(name);
+  if (e == nullptr) {
+    add_entry(*create_hash_elem(name), row, value);
     return;
   }
-  hash_elem& e = elements[index];
-  const int found = getrow(e.col, row);
+  const int found = getrow(*e, row);
   if (found != kNone)
     entries[found].value += static_cast<float>(value);  // the sum stays even when 0
   else
-    add_entry(e, row, value);
+    add_entry(*e, row, value);
 }
 
 // The constraint has just turned out to be a row: its pending constants,
@@ -270,7 +306,7 @@ bool sets_upper(short code) { return code == ROW_EQ || code == ROW_LE; }
 void release_collection() {
   std::vector<int>().swap(Hash_tab);
   std::vector<hash_elem>().swap(elements);
-  std::vector<col_elem>().swap(entries);
+  std::deque<col_elem>().swap(entries);
   std::vector<bound_rec>().swap(bounds);
   std::vector<rside>().swap(rsides);
   std::vector<constraint_name>().swap(constraint_names);
@@ -365,8 +401,9 @@ void store_bounds() {
                  tmp_store.name.c_str(), yylineno);
     terminate_process(1);
   }
-  int index = gethash(tmp_store.name);
-  if (index == kNone) index = create_hash_elem(tmp_store.name);
+  Slot* slot = gethash(tmp_store.name);
+  if (slot == nullptr) slot = create_hash_elem(tmp_store.name);
+  const int index = slot->element;
   if (elements[index].bnd == kNone) {
     const int b = create_bound_rec();
     elements[index].bnd = b;
@@ -414,7 +451,8 @@ void add_constraint_name(const std::string& name, int row) {
 
 void add_int_var(const std::string& name) {
   if (Verbose) std::fprintf(stderr, "int: %s\n", name.c_str());
-  const int index = gethash(name);
+  const Slot* slot = gethash(name);
+  const int index = slot == nullptr ? kNone : slot->element;
   if (index == kNone)
     std::fprintf(stderr, "Unknown variable %s declared integer on line %d, ignored\n", name.c_str(),
                  yylineno);
@@ -486,24 +524,32 @@ void readinput(lp_model* lp) {
   }
 
   // Bucket by bucket, each from its head: this numbers the columns.
+  std::vector<int> entry_count = cleared_vector<int>(elements.size());
+  for (const col_elem& c : entries) entry_count[c.owner]++;
+  std::vector<int> column_of = cleared_vector<int>(elements.size());
+  std::vector<int> next_place = cleared_vector<int>(Columns + 1);
   int j = 0;
   int placed = 0;
   for (int bucket = 0; bucket < kHashSize; bucket++) {
     for (int k = Hash_tab[bucket]; k != kNone; k = elements[k].next) {
       const hash_elem& e = elements[k];
       j++;
-      lp->col_end[j - 1] = placed;
+      column_of[k] = j;
+      lp->col_end[j - 1] = next_place[j] = placed;
+      placed += entry_count[k];
       if (e.int_declared) lp->must_be_int[Rows + j] = TRUE;
       if (e.bnd != kNone) {
         lp->orig_lowbo[Rows + j] = bounds[e.bnd].lowbound;
         lp->orig_upbo[Rows + j] = bounds[e.bnd].upbound;
       }
       lp->col_names[j].assign(e.name, e.length);
-      for (int c = e.col; c != kNone; c = entries[c].next)
-        lp->mat[placed++] = mat_entry{entries[c].row, entries[c].value};
     }
   }
   lp->col_end[Columns] = Non_zeros;
+  // Each variable's entries newest (highest row) first, its list order;
+  // placed in one pass rather than by walking the scattered lists.
+  for (auto c = entries.rbegin(); c != entries.rend(); ++c)
+    lp->mat[next_place[column_of[c->owner]]++] = mat_entry{c->row, c->value};
   if (Verbose) print_echo(lp);
 }
 
