@@ -163,6 +163,9 @@ TEST(WriteLp, NumbersPrintAsPrintfPrintsThemOnManyValues) {
     values.push_back(static_cast<double>(rng() % 10000000) / std::pow(10.0, rng() % 12));
     values.push_back(static_cast<double>(rng() % 100) * 5e-324);  // subnormal
   }
+  values.push_back(0.0);
+  values.push_back(-0.0);
+  for (std::size_t k = 0, n = values.size(); k < n; k++) values.push_back(-values[k]);
   for (double v : values) {
     Real row[] = {0, 2};
     add_constraint(lp, row, ROW_LE, static_cast<Real>(v));
