@@ -51,7 +51,7 @@ awk -v a="$tasmire_large" -v b="$tasmire_small" 'BEGIN{printf "ratio large/small
 
 if command -v glpsol > /dev/null; then
   for size in small large; do
-    read -r s kb < <(measure /dev/null glpsol --mps "$work/$size.mps" --check --wlp "$work/$size.glpsol.lp")
+    read -r s kb < <(measure "$work/$size.mps" glpsol --mps "$work/$size.mps" --check --wlp "$work/$size.glpsol.lp")
     report "glpsol $size" "$work/$size.mps" "$s" "$kb"
   done
 fi

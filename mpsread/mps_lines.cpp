@@ -1,7 +1,7 @@
 // Line pieces and fixed-column fields of MPS data lines.
 #include "mps_lines.h"
 
-#include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -26,26 +26,53 @@ void window_word(std::string_view line, FieldWindow w, char* name) {
   name[n] = '\0';
 }
 
+// A plain decimal ("-12.375", at most the window's fifteen characters, no
+// exponent) followed by white space or the window's end: its digits form an
+// integer below 2^53 and the power of ten is exact, so one division gives
+// the correctly rounded value, the same as the formatted-input conversion.
+bool plain_decimal(const char* p, const char* end, double* value) {
+  const bool negative = p < end && *p == '-';
+  if (negative) p++;
+  std::int64_t mantissa = 0;
+  int digits = 0;
+  int decimals = -1;  // digits after the point; -1 while there is no point
+  for (; p < end && !is_mps_space(*p); p++) {
+    if (*p >= '0' && *p <= '9') {
+      mantissa = mantissa * 10 + (*p - '0');
+      digits++;
+      if (decimals >= 0) decimals++;
+    } else if (*p == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  constexpr double kTens[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  double v = static_cast<double>(mantissa);
+  if (decimals > 0) v /= kTens[decimals];
+  *value = negative ? -v : v;
+  return true;
+}
+
 // The number that starts a window, read as "%lf" reads it; 0 when there is
-// none. Plain decimal numbers take a fast exact path; anything else (a
-// sign '+', hexadecimal, inf, nan, overflow, trailing letters) goes through
-// the formatted-input conversion itself.
+// none. Plain decimals take a fast exact path; anything else (a sign '+',
+// an exponent, hexadecimal, inf, nan, overflow, trailing letters) goes
+// through the formatted-input conversion itself.
 double window_number(std::string_view line, FieldWindow w) {
   if (static_cast<std::size_t>(w.first) >= line.size()) return 0;
-  char text[16];
   const std::size_t n = std::min<std::size_t>(line.size() - w.first, w.width);
-  std::memcpy(text, line.data() + w.first, n);
-  text[n] = '\0';
-  const char* p = text;
-  while (is_mps_space(*p)) p++;
-  const char* q = *p == '-' ? p + 1 : p;
-  if ((*q >= '0' && *q <= '9') || *q == '.') {
-    double value;
-    const auto [stop, ec] = std::from_chars(p, text + n, value);
-    if (ec == std::errc() && (stop == text + n || is_mps_space(*stop))) return value;
-  }
-  double value = 0;
-  if (std::sscanf(p, "%lf", &value) != 1) return 0;
+  const char* p = line.data() + w.first;
+  const char* const end = p + n;
+  while (p < end && is_mps_space(*p)) p++;
+  double value;
+  if (plain_decimal(p, end, &value)) return value;
+  char text[16];
+  std::memcpy(text, p, end - p);
+  text[end - p] = '\0';
+  value = 0;
+  if (std::sscanf(text, "%lf", &value) != 1) return 0;
   return value;
 }
 

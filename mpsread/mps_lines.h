@@ -57,9 +57,7 @@ inline int scan_line(std::string_view line, MpsFields* f) {
   return scan_line(line, f->field1, f->field2, f->field3, &f->field4, f->field5, &f->field6);
 }
 
-// The white-space characters of the C locale.
-inline bool is_mps_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// The white-space characters of the C locale: blank, \t, \n, \v, \f, \r.
+inline bool is_mps_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 #endif  // TABMODEL_MPS_LINES_H

@@ -31,7 +31,7 @@ std::uint32_t NameIndex::hash_of(const char* padded) {
 void NameIndex::clear(std::size_t expected) {
   std::size_t size = kMinSlots;
   while (size < 2 * expected + 2) size *= 2;
-  slots_.clear();
+  std::vector<Slot>().swap(slots_);  // gives the old table's memory back
   resize_or_die(slots_, size);
   count_ = 0;
 }

@@ -111,6 +111,26 @@ TEST(ScanLine, NumbersAreReadAsFormattedInputReadsThem) {
   EXPECT_EQ(f.field4, 123456789012345.0);
 }
 
+TEST(ScanLine, PlainDecimalsGiveTheSameBitsAsFormattedInput) {
+  unsigned seed = 99;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffff; };
+  for (int k = 0; k < 20000; k++) {
+    std::string text = next() % 3 == 0 ? "-" : "";
+    const int length = 1 + next() % 14;
+    const int point = next() % (length + 2);
+    for (int d = 0; d < length; d++) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + next() % 10);
+    }
+    text = text.substr(0, 15);
+    double expected = 0;
+    std::sscanf(text.c_str(), "%lf", &expected);
+    MpsFields f;
+    scan_line(std::string(24, ' ') + text + "\n", &f);
+    ASSERT_EQ(std::memcmp(&f.field4, &expected, sizeof expected), 0) << text;
+  }
+}
+
 // --- Line pieces -----------------------------------------------------------
 
 std::vector<std::string> pieces_of(const std::string& text) {
