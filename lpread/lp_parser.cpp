@@ -34,9 +34,9 @@ struct Parser {
   [[noreturn]] void fail() { yyerror("parse error"); }
 
   // A complete variable term with coefficient `value` (1 for a bare name).
-  void variable(Real value) {
+  void variable(Real value, const std::string& name = Last_var) {
     if (isign != make_neg) value = -value;
-    var_store(Last_var, Rows, value);
+    var_store(name, Rows, value);
     isign = FALSE;
   }
   // A side-term that is a lone number, moved to the right-hand side.
@@ -50,7 +50,7 @@ struct Parser {
   void objective();
   void objective_sum();
   void variable_term();
-  void constraint_after_name();
+  void constraint_after_name(const std::string& name);
   void constraint_body();
   void relation_and_right_side();
   void side();
@@ -67,10 +67,11 @@ void Parser::lp_file() {
   int constraints = 0;
   while (!(t == kEndOfInput && constraints > 0)) {
     if (t == kName) {
+      const std::string name = Last_var;  // the look-ahead may be a name too
       next();
       // name name: the first word of an integer declaration and its first name.
       if (t == kName && constraints > 0) return int_declarations();
-      constraint_after_name();
+      constraint_after_name(name);
     } else {
       constraint_body();
     }
@@ -119,15 +120,16 @@ void Parser::variable_term() {
   next();
 }
 
-// A constraint whose first token was a name; t is the token after it.
-void Parser::constraint_after_name() {
+// A constraint whose first token was the name `name`; t is the token
+// after it.
+void Parser::constraint_after_name(const std::string& name) {
   if (t == kColon) {
-    add_constraint_name(Last_var, Rows);
+    add_constraint_name(name, Rows);
     next();
     return constraint_body();
   }
   // The name was a bare variable term, complete now that t is known.
-  variable(1);
+  variable(1, name);
   side_rest();
   relation_and_right_side();
 }

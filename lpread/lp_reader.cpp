@@ -125,12 +125,6 @@ class NameIndex {
     return place(hash(name), slot);
   }
 
-  template <class F>
-  void for_each(F f) const {
-    for (const Slot& slot : slots_)
-      if (slot.element != kNone) f(slot);
-  }
-
  private:
   static constexpr std::size_t kInitialSlots = 1024;
 
