@@ -25,6 +25,7 @@
 // - A range R is stored as the row's upper bound: an L row gets
 //   b - R <= ax <= b, a G row b <= ax <= b + R, an E row b - R <= ax <= b.
 // - Lines are taken 4094 characters at a time; each piece counts as a line.
+//   A NUL byte ends what the reader sees of a line.
 // - Further rules of this reader: an empty line is skipped like a comment;
 //   a header without a word and a data line before the first header are
 //   unrecognized lines; the model name is cut to 24 characters, and a NAME
