@@ -256,6 +256,9 @@ void report_foreign() {
 }  // namespace
 
 void start_scan(FILE* input) {
+  // A reading that never returned (its end was intercepted by an exit hook)
+  // left its stream open; it is closed here, as that reading would have.
+  if (window.input != nullptr && window.input != input) std::fclose(window.input);
   window.input = input;
   if (window.buffer.size() < kReadBlock + kInputBufferSize)
     allocate_or_die([] {

@@ -38,9 +38,10 @@ extern short Sign;            // most recent sign token: TRUE when negative
 extern int yylineno;          // line counter, 1 at the start of the input
 
 // Makes `input` the scanner's input and resets its whole state: normal
-// (not comment) state, line 1, nothing pending from an earlier stream.
+// (not comment) state, line 1, nothing pending from an earlier stream. The
+// stream of an earlier scan that was never ended is closed.
 void start_scan(FILE* input);
-// Releases the scanner's buffer (the stream itself is left alone).
+// Ends the scan and releases the buffer; the caller closes the stream.
 void end_scan();
 
 // The next token kind, kEndOfInput at the end of the input (also inside an

@@ -2,6 +2,7 @@
 // warnings and its fatal errors, with their line numbers.
 #include "lp_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -372,6 +373,27 @@ TEST(LpReader, ManyRepeatsAndManyVariables) {
     if (lp->col_names[j] == "x") x_in_c = mat_elm(lp, 1, j);
   EXPECT_EQ(x_in_c, 100000);
   delete_lp(lp);
+}
+
+TEST(LpReader, AReadingEndedByAnExitHookLeavesNothingBehind) {
+  // A harness that turns the fatal end into an exception can go on reading:
+  // the next reading starts afresh and closes the stream left open.
+  struct Ended {};
+  const exit_hook previous = set_exit_hook([](int) { throw Ended{}; });
+  FILE* stream = std::tmpfile();
+  const int descriptor = fileno(stream);
+  std::fputs("min: x + y;\nc: x + y >= 1;\nbad: x + y >= ;\n", stream);
+  std::rewind(stream);
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(read_lp_file(stream, FALSE, "first"), Ended);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "PARSING ERROR: parse error on line 3, quiting\n");
+  set_exit_hook(previous);
+
+  lp_model* lp = read_text("max: a + b;\nd: a + b <= 2;\n");
+  EXPECT_EQ(summary(lp), "max\nd <= 2\na [0,1e+24] r_000000:1 d:1\nb [0,1e+24] r_000000:1 d:1\n");
+  delete_lp(lp);
+  EXPECT_EQ(fcntl(descriptor, F_GETFD), -1);
 }
 
 struct FatalCase {
