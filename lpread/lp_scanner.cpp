@@ -116,11 +116,12 @@ struct InputWindow {
   }
 
   // Character k places past the token start, or kEof. A token that would
-  // need to look further than the window reaches cannot be scanned.
+  // need to look further than the window reaches cannot be scanned, however
+  // much of the input happens to be read already.
   int at(std::size_t k) {
-    if (pos + k < end) return static_cast<unsigned char>(buffer[pos + k]);
     if (k >= static_cast<std::size_t>(kInputBufferSize - 1))
       scanner_fatal("input buffer overflow, can't enlarge buffer because scanner uses REJECT");
+    if (pos + k < end) return static_cast<unsigned char>(buffer[pos + k]);
     while (pos + k >= end && !at_eof) refill();
     if (pos + k < end) return static_cast<unsigned char>(buffer[pos + k]);
     return kEof;

@@ -47,7 +47,8 @@ void end_scan();
 // The next token kind, kEndOfInput at the end of the input (also inside an
 // unterminated comment). Fatal, with status 1: a token longer than
 // kMaxTokenLength ("token too large, exceeds YYLMAX"), a token that outgrows
-// the input window, a failed read ("input in flex scanner failed").
+// the input window (kInputBufferSize - 1 characters or more, "input buffer
+// overflow, ..."), a failed read ("input in flex scanner failed").
 int yylex();
 // The text of the token yylex() returned last.
 const std::string& yytext();

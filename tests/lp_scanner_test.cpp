@@ -166,6 +166,18 @@ TEST(LpScannerDeathTest, TokensBeyondTheInputWindowEndTheProcess) {
   EXPECT_EXIT(scan_all(std::string(1000000, ' ')), testing::ExitedWithCode(1), exactly(message));
   EXPECT_EXIT(scan_all("x" + std::string(kInputBufferSize, 'q')), testing::ExitedWithCode(1),
               exactly(message));
+  // The limit does not depend on where the token lies in the input.
+  std::string after_many_lines;
+  for (int k = 0; k < 35000; k++) after_many_lines.append("a\n");
+  for (const std::string& prefix : {std::string(), after_many_lines}) {
+    std::string fits = prefix;
+    fits.append("x").append(kInputBufferSize - 3, 'q').append(" y");
+    EXPECT_EXIT(scan_all(fits), testing::ExitedWithCode(1),
+                exactly("token too large, exceeds YYLMAX\n"));
+    std::string outgrows = prefix;
+    outgrows.append("x").append(kInputBufferSize - 2, 'q').append(" y");
+    EXPECT_EXIT(scan_all(outgrows), testing::ExitedWithCode(1), exactly(message));
+  }
 }
 
 TEST(LpScannerDeathTest, AFailedReadEndsTheProcess) {
