@@ -247,3 +247,19 @@ TEST(BranchAndBound, NodeBoundsAreRestoredForEverySibling) {
   EXPECT_EQ(d(lp->orig_lowbo[lp->rows + 1]), 0);
   delete_lp(lp);
 }
+
+TEST(BranchAndBound, PerturbedBoundsAreSolvedFirstThenTheExactOnes) {
+  // The second relaxation of each node starts from the basis of the
+  // perturbed one and ends on the model's own bounds.
+  lp_model* plain = build_model(2, "3 2", {{"1 1", ROW_LE, 4}, {"1 3", ROW_LE, 7}}, true);
+  set_upbo(plain, 1, 3);
+  lp_model* perturbed = copy_lp(plain);
+  perturbed->perturb_bounds = TRUE;
+  ASSERT_EQ(solve_quietly(plain), STAT_OPTIMUM);
+  ASSERT_EQ(solve_quietly(perturbed), STAT_OPTIMUM);
+  EXPECT_EQ(best_of(perturbed), best_of(plain));
+  EXPECT_GE(perturbed->iterations_total, plain->iterations_total);
+  EXPECT_EQ(perturbed->nodes_solved, 1);
+  delete_lp(plain);
+  delete_lp(perturbed);
+}
