@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::size_t kFlushSize = 1 << 16;  // bytes collected before each write
 
-// Collects the text and writes it to the stream in large pieces.
 // The significant digits of a number's text: those of its mantissa without
 // leading and trailing zeros.
 int significant_digits(const char* first, const char* last) {
@@ -69,9 +68,15 @@ char* short_fixed_number(double value, char* out) {
   return nullptr;
 }
 
+// Collects the text and writes it to the stream in large pieces.
 class LpText {
  public:
-  explicit LpText(FILE* out) : out_(out) { text_.reserve(2 * kFlushSize); }
+  explicit LpText(FILE* out) : out_(out) {
+    allocate_or_die([&] {
+      text_.reserve(2 * kFlushSize);
+      return 0;
+    });
+  }
   ~LpText() { flush(); }
   void put(std::string_view s) {
     text_.append(s);
