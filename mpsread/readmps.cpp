@@ -97,6 +97,12 @@ struct ReadState {
   terminate_process(1);
 }
 
+// A line that is no comment, no header of a known section and no data line
+// of a section in force.
+[[noreturn]] void unrecognized_line(std::string_view line) {
+  input_error("Unrecognized line %d: %.*s\n", Lineno, static_cast<int>(line.size()), line.data());
+}
+
 void trace(const char* text) {
   if (Debug) std::fputs(text, stderr);
 }
@@ -394,8 +400,7 @@ void data_line(std::string_view line, ReadState& state) {
   const int items = scan_line(line, &f);
   switch (state.section) {
     case Section::none:
-      input_error("Unrecognized line %d: %.*s\n", Lineno, static_cast<int>(line.size()),
-                  line.data());
+      unrecognized_line(line);
     case Section::name:
       input_error("Error, extra line under NAME line\n");
     case Section::rows:
@@ -458,7 +463,7 @@ void header_line(std::string_view line, ReadState& state) {
     if (h.section != Section::none) state.section = h.section;
     return;
   }
-  input_error("Unrecognized line %d: %.*s\n", Lineno, static_cast<int>(line.size()), line.data());
+  unrecognized_line(line);
 }
 
 // Nothing but a line end.
