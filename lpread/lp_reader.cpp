@@ -85,48 +85,40 @@ struct tmp_store_t {
 
 // Finds a variable by name in constant time, beside the buckets that
 // decide the column order (which a long bucket would make slow to search).
-// A slot also holds the start of the name and the variable's newest entry,
-// so that a term of a known variable costs one memory access.
+// A slot holds the start of the name too, so that a lookup of a short name
+// touches nothing but its slot.
 class NameIndex {
  public:
-  struct Slot {
-    char prefix[8];  // the name's first characters, zero-padded
-    std::uint32_t tag;
-    std::uint32_t length;
-    int element = kNone;
-    int col = kNone;      // newest col_elem
-    int col_row = kNone;  // its row
-  };
-
   void clear() { std::vector<Slot>(kInitialSlots).swap(slots_), count_ = 0; }
 
-  // The variable's slot, or nullptr.
-  Slot* find(std::string_view name) {
+  // The variable's hash_elem, or kNone.
+  int find(std::string_view name) const {
     const std::uint64_t h = hash(name);
-    const std::uint32_t tag = tag_of(h);
+    const std::uint32_t tag = tag_of(h, name);
+    const std::uint64_t prefix = prefix_of(name);
     for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[i];
-      if (slot.element == kNone) return nullptr;
-      if (slot.tag == tag && slot.length == name.size() && same_prefix(slot, name) &&
-          (name.size() <= sizeof slot.prefix || name_of_element(slot.element) == name))
-        return &slot;
+      const Slot& slot = slots_[i];
+      if (slot.element == kNone) return kNone;
+      if (slot.tag == tag && slot.prefix == prefix &&
+          (name.size() <= sizeof prefix || name_of_element(slot.element) == name))
+        return slot.element;
     }
   }
 
-  // Adds the new variable `element`; earlier slot pointers become invalid.
-  Slot* insert(std::string_view name, int element) {
+  void insert(std::string_view name, int element) {
     if (2 * (count_ + 1) > slots_.size()) grow();
     count_++;
-    Slot slot;
-    std::memset(slot.prefix, 0, sizeof slot.prefix);
-    std::memcpy(slot.prefix, name.data(), std::min(name.size(), sizeof slot.prefix));
-    slot.length = static_cast<std::uint32_t>(name.size());
-    slot.element = element;
-    return place(hash(name), slot);
+    place(hash(name), Slot{prefix_of(name), tag_of(hash(name), name), element});
   }
 
  private:
   static constexpr std::size_t kInitialSlots = 1024;
+
+  struct Slot {
+    std::uint64_t prefix = 0;  // the name's first eight characters, zero-padded
+    std::uint32_t tag = 0;     // high half of the hash; lowest bit: longer than eight
+    int element = kNone;
+  };
 
   // FNV-1a: the ELF hash clusters short names.
   static std::uint64_t hash(std::string_view name) {
@@ -134,20 +126,21 @@ class NameIndex {
     for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
     return h ^ (h >> 29);
   }
-  static std::uint32_t tag_of(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
-  static bool same_prefix(const Slot& slot, std::string_view name) {
-    char prefix[sizeof slot.prefix] = {};
-    std::memcpy(prefix, name.data(), std::min(name.size(), sizeof prefix));
-    return std::memcmp(prefix, slot.prefix, sizeof prefix) == 0;
+  // Names hold no NUL, so the zero-padded prefix tells the short ones apart.
+  static std::uint64_t prefix_of(std::string_view name) {
+    std::uint64_t prefix = 0;
+    std::memcpy(&prefix, name.data(), std::min(name.size(), sizeof prefix));
+    return prefix;
+  }
+  static std::uint32_t tag_of(std::uint64_t h, std::string_view name) {
+    return (static_cast<std::uint32_t>(h >> 32) & ~1u) | (name.size() > sizeof(std::uint64_t));
   }
   static std::string_view name_of_element(int element);
 
-  Slot* place(std::uint64_t h, const Slot& slot) {
+  void place(std::uint64_t h, const Slot& slot) {
     std::size_t i = h & (slots_.size() - 1);
     while (slots_[i].element != kNone) i = (i + 1) & (slots_.size() - 1);
     slots_[i] = slot;
-    slots_[i].tag = tag_of(h);
-    return &slots_[i];
   }
 
   void grow() {
@@ -161,9 +154,17 @@ class NameIndex {
   std::size_t count_ = 0;
 };
 
+// The newest coefficient entry of each variable and its row, kept apart
+// from the hash_elem records: a term of a known variable touches only these.
+struct entry_head {
+  int col = kNone;
+  int col_row = kNone;
+};
+
 std::vector<int> Hash_tab;  // [0..kHashSize-1] bucket heads
 std::vector<hash_elem> elements;
-std::deque<col_elem> entries;  // a deque: growing never copies it
+std::vector<entry_head> heads;  // [element]
+std::deque<col_elem> entries;   // a deque: growing never copies it
 std::vector<bound_rec> bounds;
 std::vector<rside> rsides;                      // the stack; back() is First_rside, [r] is row r
 std::vector<constraint_name> constraint_names;  // oldest first
@@ -175,9 +176,7 @@ std::string_view name_of(const hash_elem& e) { return {e.name, e.length}; }
 
 std::string_view NameIndex::name_of_element(int element) { return name_of(elements[element]); }
 
-using Slot = NameIndex::Slot;
-
-Slot* gethash(std::string_view name) { return name_index.find(name); }
+int gethash(std::string_view name) { return name_index.find(name); }
 
 // Counts one more of something the record indexes with an int.
 void count_one_more(int& counter) {
@@ -186,7 +185,7 @@ void count_one_more(int& counter) {
 }
 
 // A new variable at the head of its bucket, without coefficients.
-Slot* create_hash_elem(std::string_view name) {
+int create_hash_elem(std::string_view name) {
   const int bucket = hashval(std::string(name));
   const int index = static_cast<int>(elements.size());
   hash_elem e{};
@@ -197,18 +196,20 @@ Slot* create_hash_elem(std::string_view name) {
   e.int_declared = FALSE;
   allocate_or_die([&] {
     elements.push_back(e);
+    heads.emplace_back();
     return 0;
   });
   Hash_tab[bucket] = index;
   count_one_more(Columns);
-  return name_index.insert(name, index);
+  name_index.insert(name, index);
+  return index;
 }
 
 // The variable's entry for `row`, or kNone. Rows arrive in increasing
 // order and each list runs from its highest row down, so the search stops
 // at the first entry not above `row`: normally the head, whose row the
 // variable keeps at hand.
-int getrow(const Slot& e, int row) {
+int getrow(const entry_head& e, int row) {
   if (e.col == kNone || e.col_row < row) return kNone;
   if (e.col_row == row) return e.col;
   for (int k = e.col; k != kNone; k = entries[k].next)
@@ -216,9 +217,10 @@ int getrow(const Slot& e, int row) {
   return kNone;
 }
 
-void add_entry(Slot& e, int row, Real value) {
+void add_entry(int element, int row, Real value) {
+  entry_head& e = heads[element];
   allocate_or_die([&] {
-    entries.push_back(col_elem{row, static_cast<float>(value), e.col, e.element});
+    entries.push_back(col_elem{row, static_cast<float>(value), e.col, element});
     return 0;
   });
   e.col = static_cast<int>(entries.size()) - 1;
@@ -257,16 +259,16 @@ void store(const std::string& name, int row, Real value) {
                  name.c_str(), yylineno);
     return;
   }
-  Slot* e = gethash(name);
-  if (e == nullptr) {
-    add_entry(*create_hash_elem(name), row, value);
+  const int index = gethash(name);
+  if (index == kNone) {
+    add_entry(create_hash_elem(name), row, value);
     return;
   }
-  const int found = getrow(*e, row);
+  const int found = getrow(heads[index], row);
   if (found != kNone)
     entries[found].value += static_cast<float>(value);  // the sum stays even when 0
   else
-    add_entry(*e, row, value);
+    add_entry(index, row, value);
 }
 
 // The constraint has just turned out to be a row: its pending constants,
@@ -300,6 +302,7 @@ bool sets_upper(short code) { return code == ROW_EQ || code == ROW_LE; }
 void release_collection() {
   std::vector<int>().swap(Hash_tab);
   std::vector<hash_elem>().swap(elements);
+  std::vector<entry_head>().swap(heads);
   std::deque<col_elem>().swap(entries);
   std::vector<bound_rec>().swap(bounds);
   std::vector<rside>().swap(rsides);
@@ -395,9 +398,8 @@ void store_bounds() {
                  tmp_store.name.c_str(), yylineno);
     terminate_process(1);
   }
-  Slot* slot = gethash(tmp_store.name);
-  if (slot == nullptr) slot = create_hash_elem(tmp_store.name);
-  const int index = slot->element;
+  int index = gethash(tmp_store.name);
+  if (index == kNone) index = create_hash_elem(tmp_store.name);
   if (elements[index].bnd == kNone) {
     const int b = create_bound_rec();
     elements[index].bnd = b;
@@ -445,8 +447,7 @@ void add_constraint_name(const std::string& name, int row) {
 
 void add_int_var(const std::string& name) {
   if (Verbose) std::fprintf(stderr, "int: %s\n", name.c_str());
-  const Slot* slot = gethash(name);
-  const int index = slot == nullptr ? kNone : slot->element;
+  const int index = gethash(name);
   if (index == kNone)
     std::fprintf(stderr, "Unknown variable %s declared integer on line %d, ignored\n", name.c_str(),
                  yylineno);
