@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +114,18 @@ TEST(LpReader, NewestVariableFirstWithinABucket) {
       read_text("min: " + first + " + " + second + ";\nc: " + first + " + " + second + " >= 1;\n");
   EXPECT_EQ(lp->col_names[1], second);
   EXPECT_EQ(lp->col_names[2], first);
+  delete_lp(lp);
+}
+
+TEST(LpReader, NamesThatShareTheirStartStayApart) {
+  lp_model* lp = read_text(
+      "min: abcdefgh + abcdefghi + abcdefghij + ab;\n"
+      "c: abcdefgh + 2 abcdefghi + 3 abcdefghij + 4 ab + 5 abcdefghij + 6 ab_ >= 1;\n");
+  std::map<std::string, Real> in_c;
+  for (int j = 1; j <= lp->columns; j++) in_c[lp->col_names[j]] = mat_elm(lp, 1, j);
+  EXPECT_EQ(in_c,
+            (std::map<std::string, Real>{
+                {"abcdefgh", 1}, {"abcdefghi", 2}, {"abcdefghij", 8}, {"ab", 4}, {"ab_", 6}}));
   delete_lp(lp);
 }
 
