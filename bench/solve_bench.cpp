@@ -1,9 +1,9 @@
 // Solving the shared LP models: wall time of solve (reading excluded),
-// simplex iterations, time per iteration, the status and the relative error
-// against the known optimum. Where glpsol is on the PATH its wall time on
+// simplex iterations, time per iteration, the status and the agreement
+// with the known optimum. Where glpsol is on the PATH its wall time on
 // the same file (reading included) is shown beside ours, as a yardstick.
 //
-//   build/bench/solve_bench --benchmark_filter='afiro|sc105'
+//   build/bin/solve_bench --benchmark_counters_tabular=true --benchmark_filter='afiro|sc105'
 //
 // A model on which the solver ends the process ("Inverting failed") is
 // reported with status -1 instead of ending the benchmark.
@@ -52,11 +52,20 @@ struct FatalEnd : std::runtime_error {
 
 bool have_glpsol() { return std::system("command -v glpsol >/dev/null 2>&1") == 0; }
 
+// glpsol replaces its solution file rather than writing into it, so it
+// gets a scratch file of its own (never a device such as /dev/null).
 double glpsol_seconds(const std::string& path) {
+  char scratch[] = "/tmp/solve_bench_glpsol_XXXXXX";
+  const int fd = mkstemp(scratch);
+  if (fd < 0) return -1;
+  close(fd);
   const auto start = std::chrono::steady_clock::now();
-  const std::string command = "glpsol --mps '" + path + "' -o /dev/null >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string command = "glpsol --mps '" + path + "' -o '" + scratch + "' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::remove(scratch);
+  return status == 0 ? seconds : -1;
 }
 
 // Standard error is sent to /dev/null while a model is read and solved:
@@ -107,8 +116,10 @@ void BM_Solve(benchmark::State& state, const Model& model, bool glpsol) {
   state.counters["iterations"] = iterations;
   state.counters["us_per_iter"] = iterations > 0 ? 1e6 * seconds / iterations : 0;
   state.counters["status"] = status;
-  state.counters["rel_error"] =
-      status == 0 ? std::fabs(value - model.known) / std::max(1.0, std::fabs(model.known)) : -1;
+  // Agreement with the known optimum in decimal digits (-log10 of the
+  // relative difference, 16 for an exact match); -1 when not solved.
+  const double relative = std::fabs(value - model.known) / std::max(1.0, std::fabs(model.known));
+  state.counters["digits"] = status == 0 ? -std::log10(std::max(relative, 1e-16)) : -1;
   if (glpsol) state.counters["glpsol_ms"] = 1e3 * glpsol_seconds(path);
 }
 
