@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,45 +33,60 @@ constexpr int kNameField = 8;  // "%-8s": pads, never cuts
 // Collects the output and hands it to the stream in large pieces.
 class MpsOutput {
  public:
-  explicit MpsOutput(FILE* stream) : stream_(stream) { text_.reserve(2 * kFlushSize); }
+  explicit MpsOutput(FILE* stream)
+      : stream_(stream), buffer_(allocate_or_die([] { return std::vector<char>(kFlushSize); })) {}
   ~MpsOutput() { flush(); }
 
   MpsOutput& put(std::string_view s) {
-    text_ += s;
+    if (s.size() > buffer_.size() - used_) {
+      flush();
+      if (s.size() > buffer_.size()) {
+        std::fwrite(s.data(), 1, s.size(), stream_);
+        return *this;
+      }
+    }
+    char* out = buffer_.data() + used_;
+    if (s.size() <= kShortPiece)
+      for (char c : s) *out++ = c;  // the pieces are short: a loop beats a call
+    else
+      std::memcpy(out, s.data(), s.size());
+    used_ += s.size();
     return *this;
   }
   // A name left-justified in a field of eight characters.
   MpsOutput& field(std::string_view name) {
-    text_ += name;
+    put(name);
     if (name.size() < static_cast<std::size_t>(kNameField))
-      text_.append(kNameField - name.size(), ' ');
+      put(std::string_view(kBlanks, kNameField - name.size()));
     return *this;
   }
   // The "%g" conversion of the value as a double.
   MpsOutput& number(Real value) {
     const double v = static_cast<double>(value);
     char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-    if (result.ec == std::errc() && std::isfinite(v)) {
-      text_.append(buf, result.ptr);
-    } else {
-      std::snprintf(buf, sizeof buf, "%g", v);  // infinities and NaN as printf spells them
-      text_ += buf;
-    }
-    return *this;
+    std::to_chars_result result{buf, std::errc()};
+    if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit && !(v == 0 && std::signbit(v)))
+      result = std::to_chars(buf, buf + sizeof buf, static_cast<long>(v));  // as "%g" has it
+    else if (std::isfinite(v))
+      result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    else
+      result.ptr = buf + std::snprintf(buf, sizeof buf, "%g", v);  // infinities and NaN
+    return put(std::string_view(buf, result.ptr - buf));
   }
-  void end_line() {
-    text_ += '\n';
-    if (text_.size() >= kFlushSize) flush();
-  }
+  void end_line() { put("\n"); }
 
  private:
+  static constexpr std::size_t kShortPiece = 16;
+  static constexpr const char* kBlanks = "        ";
+  static constexpr double kWholeDigitsLimit = 1e6;  // whole numbers "%g" prints in full
+
   void flush() {
-    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stream_);
-    text_.clear();
+    if (used_ > 0) std::fwrite(buffer_.data(), 1, used_, stream_);
+    used_ = 0;
   }
   FILE* stream_;
-  std::string text_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
 };
 
 // A row's or column's name; unnamed models print the default names, which
