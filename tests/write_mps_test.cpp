@@ -237,6 +237,13 @@ TEST(WriteMps, LongNamesWidenTheirFields) {
 
 TEST(WriteMps, PrintsNumbersAsPrintfDoes) {
   const double values[] = {0.1,
+                           0.0,
+                           -0.0,
+                           999999,
+                           -999999,
+                           1e15,
+                           -3,
+                           7,
                            1.0 / 3,
                            2.5,
                            1e24,
