@@ -230,7 +230,9 @@ TEST(WriteLp, SameTextWhenScaleFactorsAreDegenerate) {
       if (where == 2) lp->scale[lp->rows + 1] = 1e-1000L;
       const std::string text = lp_text(lp);
       EXPECT_EQ(text, row_by_row_text(lp)) << static_cast<double>(f) << " " << where;
-      if (where == 0 && f == 0) EXPECT_NE(text.find("nan"), std::string::npos) << text;
+      if (where == 0 && f == 0) {
+        EXPECT_NE(text.find("nan"), std::string::npos) << text;
+      }
       delete_lp(lp);
     }
 }
