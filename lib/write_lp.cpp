@@ -293,8 +293,10 @@ void LpWriter::constraint(int row) {
   else
     text_.put(" <");
   text_.put(" ");
-  text_.number(static_cast<double>(lp_->row_negated[row] ? -lp_->orig_rh[row] : lp_->orig_rh[row]),
-               false);
+  // A zero right-hand side is printed without a sign, as the MPS writer does.
+  Real rh = lp_->orig_rh[row];
+  if (lp_->row_negated[row] && rh != 0) rh = -rh;
+  text_.number(static_cast<double>(rh), false);
   text_.put(";\n");
 }
 

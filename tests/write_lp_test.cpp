@@ -63,8 +63,8 @@ std::string row_by_row_text(lp_model* lp) {
     if (lp->has_names) std::fprintf(out, "%s:", lp->row_names[i].c_str());
     terms(i);
     std::fprintf(out, lp->orig_upbo[i] == 0 ? " =" : lp->row_negated[i] ? " >" : " <");
-    std::fprintf(out, " %g;\n",
-                 static_cast<double>(lp->row_negated[i] ? -lp->orig_rh[i] : lp->orig_rh[i]));
+    const Real rh = lp->row_negated[i] && lp->orig_rh[i] != 0 ? -lp->orig_rh[i] : lp->orig_rh[i];
+    std::fprintf(out, " %g;\n", static_cast<double>(rh));
   }
   for (int j = 1; j <= lp->columns; j++) {
     const int k = lp->rows + j;
