@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Writes a synthetic model in LP text for timing quorvel.
 
-Usage: gen_lp.py ROWS COLUMNS NONZEROS OUTPUT [--cplex CPLEX_OUTPUT] [SEED]
+Usage: gen_lp.py ROWS COLUMNS NONZEROS OUTPUT [--peer PEER_OUTPUT] [SEED]
 
 Every column has an objective entry; the other NONZEROS - COLUMNS entries
 are spread over the rows so that each row holds at least two (a row with
 one variable would be a bound, one with none a syntax error). Rows mix <=,
 >= and =, on one line each as tasmire writes them; one column in twenty
 gets an upper bound line, one in fifty a lower bound line, one in ten is
-declared integer. With --cplex the same model is also written in the LP
+declared integer. With --peer the same model is also written in the LP
 dialect of glpsol, the benchmark peer. Deterministic for a given seed.
 """
 import random
@@ -25,10 +25,10 @@ def term(value, name):
 
 def main():
     args = sys.argv[1:]
-    cplex = None
-    if "--cplex" in args:
-        k = args.index("--cplex")
-        cplex = args[k + 1]
+    peer = None
+    if "--peer" in args:
+        k = args.index("--peer")
+        peer = args[k + 1]
         del args[k:k + 2]
     if len(args) < 4:
         sys.exit(__doc__)
@@ -66,9 +66,9 @@ def main():
         if integers:
             w("\nint " + ",".join("C%d" % j for j in integers) + ";\n")
 
-    if cplex is None:
+    if peer is None:
         return
-    with open(cplex, "w") as out:
+    with open(peer, "w") as out:
         w = out.write
 
         def wrapped(pieces):
@@ -78,11 +78,11 @@ def main():
         w("Minimize\n obj:\n")
         wrapped([" + %d C%d" % (cost[j], j) for j in range(1, columns + 1)])
         w("Subject To\n")
-        cplex_relation = {"<": "<=", ">": ">=", "=": "="}
+        peer_relation = {"<": "<=", ">": ">=", "=": "="}
         for i in range(1, rows + 1):
             w(" R%d:\n" % i)
             wrapped([" %s %g C%d" % ("-" if v < 0 else "+", abs(v), j) for v, j in row_terms[i]])
-            w("   %s %d\n" % (cplex_relation[relation[i % 4]], rhs[i]))
+            w("   %s %d\n" % (peer_relation[relation[i % 4]], rhs[i]))
         w("Bounds\n")
         for j in range(1, columns + 1):
             if j in lower or j in upper:

@@ -19,7 +19,7 @@ mkdir -p "$work"
 
 generate() {  # name rows columns nonzeros
   [ -s "$work/$1.lp" ] ||
-    python3 "$here/gen_lp.py" "$2" "$3" "$4" "$work/$1.lp" --cplex "$work/$1.cplex.lp"
+    python3 "$here/gen_lp.py" "$2" "$3" "$4" "$work/$1.lp" --peer "$work/$1.peer.lp"
 }
 generate small 20000 20000 100000
 generate large 200000 200000 1000000
@@ -59,9 +59,9 @@ awk -v a="$quorvel_large" -v b="$quorvel_small" 'BEGIN{printf "ratio large/small
 
 if command -v glpsol > /dev/null; then
   for size in small large; do
-    read -r s kb < <(measure /dev/null /dev/null glpsol --lp "$work/$size.cplex.lp" --check \
+    read -r s kb < <(measure /dev/null /dev/null glpsol --lp "$work/$size.peer.lp" --check \
       --wmps "$work/$size.glpsol.mps")
-    report "glpsol $size" "$work/$size.cplex.lp" "$s" "$kb"
+    report "glpsol $size" "$work/$size.peer.lp" "$s" "$kb"
   done
 fi
 echo "models in $work (remove when done)"
