@@ -3,7 +3,9 @@
 // and the usage line instead. Progress lines go to standard error; input
 // errors end the process with status 1.
 #include <cstdio>
+#include <new>
 
+#include "alloc.h"
 #include "tabmodel.h"
 
 int main(int argc, char** /*argv*/) {
@@ -12,11 +14,17 @@ int main(int argc, char** /*argv*/) {
     std::printf("Usage: quorvel < inputfile.lp >  outputfile.mps\n");
     return 0;
   }
-  std::fprintf(stderr, "reading lp file\n");
-  lp_model* lp = read_lp_file(stdin, FALSE, "from_lp_file");
-  if (lp != nullptr) {
-    std::fprintf(stderr, "writing mps file\n");
-    write_MPS(lp, stdout);
+  // Every allocation of the library reports its own failure; this only
+  // catches one that slipped through, so that none ends in an abort.
+  try {
+    std::fprintf(stderr, "reading lp file\n");
+    lp_model* lp = read_lp_file(stdin, FALSE, "from_lp_file");
+    if (lp != nullptr) {
+      std::fprintf(stderr, "writing mps file\n");
+      write_MPS(lp, stdout);
+    }
+  } catch (const std::bad_alloc&) {
+    alloc_failed("malloc");
   }
   return 0;
 }

@@ -1,7 +1,9 @@
 // tasmire: a filter that reads a model in MPS on standard input and writes
 // it in LP text on standard output. Any argument only prints the usage.
 #include <cstdio>
+#include <new>
 
+#include "alloc.h"
 #include "tabmodel.h"
 
 int main(int argc, char** /*argv*/) {
@@ -10,11 +12,17 @@ int main(int argc, char** /*argv*/) {
     std::printf("Usage: tasmire < inputfile.mps >  outputfile.lp\n");
     return 0;
   }
-  std::fprintf(stderr, "reading mps file\n");
-  lp_model* lp = read_mps(stdin, FALSE);
-  if (lp != nullptr) {
-    std::fprintf(stderr, "writing lp file\n");
-    write_LP(lp, stdout);
+  // Every allocation of the library reports its own failure; this only
+  // catches one that slipped through, so that none ends in an abort.
+  try {
+    std::fprintf(stderr, "reading mps file\n");
+    lp_model* lp = read_mps(stdin, FALSE);
+    if (lp != nullptr) {
+      std::fprintf(stderr, "writing lp file\n");
+      write_LP(lp, stdout);
+    }
+  } catch (const std::bad_alloc&) {
+    alloc_failed("malloc");
   }
   return 0;
 }
