@@ -262,14 +262,16 @@ void set_constr_type(lp_model* lp, int row, short con_type);
 // Sets element (row 0..rows, column 1..columns), storing zeros too.
 // "Row out of range", "Column out of range".
 void set_mat(lp_model* lp, int row, int column, Real value);
-// Appends column columns + 1 (nonzeros only), nonbasic at bound 0.
+// Appends column columns + 1 (nonzeros only), nonbasic at bound 0; every
+// Lagrangean constraint gives it coefficient 0.
 void add_column(lp_model* lp, Real* column);
 void str_add_column(lp_model* lp, char* col_string);  // "Bad string in str_add_column"
 // Removes column 1..columns and renumbers the later ones.
 // "Column out of range in del_column".
 void del_column(lp_model* lp, int column);
-// Column bounds; crossing the other bound fails with
-// "Upperbound must be >= lowerbound"; "Column out of range".
+// Column bounds, in the caller's units (an infinite upper bound stays
+// infinite on a scaled model); clear eta_ok. Crossing the other bound fails
+// with "Upperbound must be >= lowerbound"; "Column out of range".
 void set_upbo(lp_model* lp, int column, Real value);
 void set_lowbo(lp_model* lp, int column, Real value);
 // Marks or unmarks a column integer (undoing column scaling when marking).
@@ -293,7 +295,8 @@ void set_col_name(lp_model* lp, int column, const char* new_name);
 // Solution checks
 
 // rc[0..sum]: prices of the rows and reduced costs of the nonbasic columns
-// for the stored basis. "Not a valid basis in get_reduced_costs".
+// with a positive upper bound, for the stored basis; binds the model.
+// "Not a valid basis in get_reduced_costs".
 void get_reduced_costs(lp_model* lp, Real* rc);
 // TRUE when values[1..columns] satisfies the column bounds and the rows.
 short is_feasible(lp_model* lp, Real* values);
@@ -326,16 +329,26 @@ void debug_print_bounds(Real* upbo, Real* lowbo);
 // Binds the model, starts from its stored basis and runs branch and bound.
 // Returns a STAT_* code; results in best_solution and duals.
 int solve(lp_model* lp);
-// Lagrangean relaxation of the lag constraints by subgradient steps.
+// Lagrangean relaxation of the lag constraints by subgradient steps, at most
+// max_iter of them (none at all when max_iter <= 0). Returns STAT_OPTIMUM
+// when the bounds met, STAT_LIMIT_FEASIBLE / STAT_LIMIT_NONE at the limit,
+// or the failure of a subproblem; best_solution holds the best point that
+// satisfies the Lagrangean constraints and lag_bound the bound.
 short lag_solve(lp_model* lp, Real start_bound, int max_iter, short show_progress);
 
 // ---------------------------------------------------------------------------
 // Text formats
 
-// Reads fixed-column MPS; input errors end the process with status 1.
-lp_model* read_mps(FILE* input, short verbose);
-// Reads LP text and closes the stream; input errors end with status 1.
+// Reads fixed-column MPS from `input` into a new model (the caller owns it);
+// `debug` switches on the trace of every line on standard error. Input
+// errors print their message and end the process with status 1.
+lp_model* read_mps(FILE* input, short debug);
+// Reads LP text from `input` into a new model named `lp_name` and closes
+// the stream; `verbose` echoes what is read. Unbinds the current model and
+// leaves none bound. Input errors end the process with status 1.
 lp_model* read_lp_file(FILE* input, short verbose, const char* lp_name);
+// Write the model as LP text or as fixed-column MPS; the stream is neither
+// flushed nor closed, and the model is not changed.
 void write_LP(lp_model* lp, FILE* output);
 void write_MPS(lp_model* lp, FILE* output);
 
