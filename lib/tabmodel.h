@@ -330,7 +330,7 @@ void debug_print_bounds(Real* upbo, Real* lowbo);
 // Returns a STAT_* code; results in best_solution and duals.
 int solve(lp_model* lp);
 // Lagrangean relaxation of the lag constraints by subgradient steps, at most
-// max_iter of them (none at all when max_iter <= 0). Returns STAT_OPTIMUM
+// max_iter of them (no limit when max_iter <= 0). Returns STAT_OPTIMUM
 // when the bounds met, STAT_LIMIT_FEASIBLE / STAT_LIMIT_NONE at the limit,
 // or the failure of a subproblem; best_solution holds the best point that
 // satisfies the Lagrangean constraints and lag_bound the bound.
