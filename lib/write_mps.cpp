@@ -29,6 +29,47 @@ namespace {
 
 constexpr std::size_t kFlushSize = 1 << 16;
 constexpr int kNameField = 8;  // "%-8s": pads, never cuts
+// How far from a rounding tie a scaled value must lie for its rounding to
+// be certain (the scaling's error is below 1e-10 there).
+constexpr double kTieMargin = 1e-6;
+
+constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// "%g" of a value of at least 1e-4 and below 1e6 whose six significant
+// digits are plain to see: scaled by 10^k into [1e5, 1e6), it lies clearly
+// off a rounding tie and clear of both ends, so the one rounding error of
+// the scaling cannot change the six digits that "%g" rounds it to. Those
+// digits are printed with k decimals, trailing zeros dropped. Returns the
+// end of the text, or nullptr when the value needs the general conversion.
+char* six_digit_fixed(double value, char* out) {
+  const double a = std::fabs(value);
+  if (!(a >= 1e-4 && a < 1e6)) return nullptr;
+  int k = 0;
+  while (a * kPowersOfTen[k] < 1e5) k++;  // at most 9: a >= 1e-4
+  const double scaled = a * kPowersOfTen[k];
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) < kTieMargin) return nullptr;
+  if (scaled < 1e5 + 1 || scaled >= 1e6 - 1) return nullptr;
+  long n = static_cast<long>(whole) + (fraction > 0.5);
+  char digits[6];
+  for (int d = 5; d >= 0; d--, n /= 10) digits[d] = static_cast<char>('0' + n % 10);
+  int used = 6;
+  while (used > 6 - k && digits[used - 1] == '0') used--;  // drop trailing zeros of decimals
+  if (value < 0) *out++ = '-';
+  if (k > 5) {  // below 1: 0.000ddd
+    *out++ = '0';
+    *out++ = '.';
+    for (int z = 6; z < k; z++) *out++ = '0';
+    return std::copy(digits, digits + used, out);
+  }
+  out = std::copy(digits, digits + 6 - k, out);
+  if (used > 6 - k) {
+    *out++ = '.';
+    out = std::copy(digits + 6 - k, digits + used, out);
+  }
+  return out;
+}
 
 // Collects the output and hands it to the stream in large pieces.
 class MpsOutput {
@@ -67,6 +108,8 @@ class MpsOutput {
     std::to_chars_result result{buf, std::errc()};
     if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit && !(v == 0 && std::signbit(v)))
       result = std::to_chars(buf, buf + sizeof buf, static_cast<long>(v));  // as "%g" has it
+    else if (char* end = six_digit_fixed(v, buf); end != nullptr)
+      result.ptr = end;
     else if (std::isfinite(v))
       result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
     else
@@ -105,6 +148,7 @@ class Names {
         row_text_.append(kNameField - name.size(), ' ');
     }
     row_start_.push_back(row_text_.size());
+    all_in_field_ = row_text_.size() == static_cast<std::size_t>(kNameField) * (lp->rows + 1);
   }
   std::string_view row(int i) {
     if (lp_->has_names) return lp_->row_names[i];
@@ -112,6 +156,7 @@ class Names {
   }
   // The row's name padded to its field.
   std::string_view row_field(int i) const {
+    if (all_in_field_) return std::string_view(row_text_.data() + kNameField * i, kNameField);
     return std::string_view(row_text_).substr(row_start_[i], row_start_[i + 1] - row_start_[i]);
   }
   std::string_view column(int j) {
@@ -123,6 +168,7 @@ class Names {
   const lp_model* lp_;
   std::string row_text_;
   std::vector<std::size_t> row_start_;
+  bool all_in_field_ = false;  // every name fits its field: row i's field starts at 8 * i
   std::string scratch_;
 };
 
