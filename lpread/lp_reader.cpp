@@ -83,42 +83,52 @@ struct tmp_store_t {
   bool has_label = false;
 };
 
+// The newest coefficient entry of a variable and its row.
+struct entry_head {
+  int col = kNone;
+  int col_row = kNone;
+};
+
 // Finds a variable by name in constant time, beside the buckets that
 // decide the column order (which a long bucket would make slow to search).
-// A slot holds the start of the name too, so that a lookup of a short name
-// touches nothing but its slot.
+// A slot holds the start of the name and the variable's newest entry too,
+// so that a term of a known variable with a short name touches nothing but
+// its slot.
 class NameIndex {
  public:
-  void clear() { std::vector<Slot>(kInitialSlots).swap(slots_), count_ = 0; }
-
-  // The variable's hash_elem, or kNone.
-  int find(std::string_view name) const {
-    const std::uint64_t h = hash(name);
-    const std::uint32_t tag = tag_of(h, name);
-    const std::uint64_t prefix = prefix_of(name);
-    for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      const Slot& slot = slots_[i];
-      if (slot.element == kNone) return kNone;
-      if (slot.tag == tag && slot.prefix == prefix &&
-          (name.size() <= sizeof prefix || name_of_element(slot.element) == name))
-        return slot.element;
-    }
-  }
-
-  void insert(std::string_view name, int element) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
-    count_++;
-    place(hash(name), Slot{prefix_of(name), tag_of(hash(name), name), element});
-  }
-
- private:
-  static constexpr std::size_t kInitialSlots = 1024;
-
   struct Slot {
     std::uint64_t prefix = 0;  // the name's first eight characters, zero-padded
     std::uint32_t tag = 0;     // high half of the hash; lowest bit: longer than eight
     int element = kNone;
+    entry_head head;
   };
+
+  void clear() { std::vector<Slot>(kInitialSlots).swap(slots_), count_ = 0; }
+
+  // The variable's slot, or nullptr. Valid until the next insert.
+  Slot* find(std::string_view name) {
+    const std::uint64_t h = hash(name);
+    const std::uint32_t tag = tag_of(h, name);
+    const std::uint64_t prefix = prefix_of(name);
+    for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.element == kNone) return nullptr;
+      if (slot.tag == tag && slot.prefix == prefix &&
+          (name.size() <= sizeof prefix || name_of_element(slot.element) == name))
+        return &slot;
+    }
+  }
+
+  // The new variable's slot, without entries. Valid until the next insert.
+  Slot* insert(std::string_view name, int element) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    count_++;
+    const std::uint64_t h = hash(name);
+    return place(h, Slot{prefix_of(name), tag_of(h, name), element, entry_head{}});
+  }
+
+ private:
+  static constexpr std::size_t kInitialSlots = 1024;
 
   // FNV-1a: the ELF hash clusters short names.
   static std::uint64_t hash(std::string_view name) {
@@ -137,10 +147,11 @@ class NameIndex {
   }
   static std::string_view name_of_element(int element);
 
-  void place(std::uint64_t h, const Slot& slot) {
+  Slot* place(std::uint64_t h, const Slot& slot) {
     std::size_t i = h & (slots_.size() - 1);
     while (slots_[i].element != kNone) i = (i + 1) & (slots_.size() - 1);
     slots_[i] = slot;
+    return &slots_[i];
   }
 
   void grow() {
@@ -154,17 +165,9 @@ class NameIndex {
   std::size_t count_ = 0;
 };
 
-// The newest coefficient entry of each variable and its row, kept apart
-// from the hash_elem records: a term of a known variable touches only these.
-struct entry_head {
-  int col = kNone;
-  int col_row = kNone;
-};
-
 std::vector<int> Hash_tab;  // [0..kHashSize-1] bucket heads
 std::vector<hash_elem> elements;
-std::vector<entry_head> heads;  // [element]
-std::deque<col_elem> entries;   // a deque: growing never copies it
+std::deque<col_elem> entries;  // a deque: growing never copies it
 std::vector<bound_rec> bounds;
 std::vector<rside> rsides;                      // the stack; back() is First_rside, [r] is row r
 std::vector<constraint_name> constraint_names;  // oldest first
@@ -176,7 +179,10 @@ std::string_view name_of(const hash_elem& e) { return {e.name, e.length}; }
 
 std::string_view NameIndex::name_of_element(int element) { return name_of(elements[element]); }
 
-int gethash(std::string_view name) { return name_index.find(name); }
+int gethash(std::string_view name) {
+  const NameIndex::Slot* slot = name_index.find(name);
+  return slot == nullptr ? kNone : slot->element;
+}
 
 // Counts one more of something the record indexes with an int.
 void count_one_more(int& counter) {
@@ -184,8 +190,9 @@ void count_one_more(int& counter) {
   counter++;
 }
 
-// A new variable at the head of its bucket, without coefficients.
-int create_hash_elem(std::string_view name) {
+// A new variable at the head of its bucket, without coefficients; returns
+// its slot of the name index.
+NameIndex::Slot* new_variable(std::string_view name) {
   const int bucket = hashval(std::string(name));
   const int index = static_cast<int>(elements.size());
   hash_elem e{};
@@ -196,13 +203,11 @@ int create_hash_elem(std::string_view name) {
   e.int_declared = FALSE;
   allocate_or_die([&] {
     elements.push_back(e);
-    heads.emplace_back();
     return 0;
   });
   Hash_tab[bucket] = index;
   count_one_more(Columns);
-  name_index.insert(name, index);
-  return index;
+  return name_index.insert(name, index);
 }
 
 // The variable's entry for `row`, or kNone. Rows arrive in increasing
@@ -217,10 +222,10 @@ int getrow(const entry_head& e, int row) {
   return kNone;
 }
 
-void add_entry(int element, int row, Real value) {
-  entry_head& e = heads[element];
+void add_entry(NameIndex::Slot& slot, int row, Real value) {
+  entry_head& e = slot.head;
   allocate_or_die([&] {
-    entries.push_back(col_elem{row, static_cast<float>(value), e.col, element});
+    entries.push_back(col_elem{row, static_cast<float>(value), e.col, slot.element});
     return 0;
   });
   e.col = static_cast<int>(entries.size()) - 1;
@@ -259,16 +264,16 @@ void store(const std::string& name, int row, Real value) {
                  name.c_str(), yylineno);
     return;
   }
-  const int index = gethash(name);
-  if (index == kNone) {
-    add_entry(create_hash_elem(name), row, value);
+  NameIndex::Slot* slot = name_index.find(name);
+  if (slot == nullptr) {
+    add_entry(*new_variable(name), row, value);
     return;
   }
-  const int found = getrow(heads[index], row);
+  const int found = getrow(slot->head, row);
   if (found != kNone)
     entries[found].value += static_cast<float>(value);  // the sum stays even when 0
   else
-    add_entry(index, row, value);
+    add_entry(*slot, row, value);
 }
 
 // The constraint has just turned out to be a row: its pending constants,
@@ -302,7 +307,6 @@ bool sets_upper(short code) { return code == ROW_EQ || code == ROW_LE; }
 void release_collection() {
   std::vector<int>().swap(Hash_tab);
   std::vector<hash_elem>().swap(elements);
-  std::vector<entry_head>().swap(heads);
   std::deque<col_elem>().swap(entries);
   std::vector<bound_rec>().swap(bounds);
   std::vector<rside>().swap(rsides);
@@ -399,7 +403,7 @@ void store_bounds() {
     terminate_process(1);
   }
   int index = gethash(tmp_store.name);
-  if (index == kNone) index = create_hash_elem(tmp_store.name);
+  if (index == kNone) index = new_variable(tmp_store.name)->element;
   if (elements[index].bnd == kNone) {
     const int b = create_bound_rec();
     elements[index].bnd = b;
