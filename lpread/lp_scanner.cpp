@@ -21,6 +21,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -234,10 +235,40 @@ int space_or_sign() {
   return kSign;
 }
 
+constexpr double kExactPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr std::size_t kExactDigits = 15;  // any 15 decimal digits make an exact double
+
+// The value of a number of at most kExactDigits digits and no exponent,
+// as the quotient of two exact doubles: correctly rounded, like any full
+// conversion. False for other numbers.
+bool short_number_value(const char* text, std::size_t n, double& value) {
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  std::size_t decimals = 0;
+  bool after_point = false;
+  for (std::size_t k = 0; k < n; k++) {
+    const char c = text[k];
+    if (c == '.') {
+      after_point = true;
+      continue;
+    }
+    if (!is_digit(c) || ++count > kExactDigits) return false;
+    digits = 10 * digits + static_cast<std::uint64_t>(c - '0');
+    decimals += after_point;
+  }
+  value = static_cast<double>(digits) / kExactPowersOfTen[decimals];
+  return true;
+}
+
 int number_token(std::size_t n) {
   check_token_length(n);
   const char* text = window.text();
   double value = 0;
+  if (short_number_value(text, n, value)) {
+    f = value;
+    return emit(kNumber, n);
+  }
   const auto result = std::from_chars(text, text + n, value);
   if (result.ec != std::errc()) {
     // Out of range: the ordinary conversion's infinity or (near) zero.
