@@ -119,6 +119,11 @@ class NameIndex {
     }
   }
 
+  // Starts fetching the slot where a lookup of the name begins.
+  void prefetch(std::string_view name) const {
+    __builtin_prefetch(&slots_[hash(name) & (slots_.size() - 1)]);
+  }
+
   // The new variable's slot, without entries. Valid until the next insert.
   Slot* insert(std::string_view name, int element) {
     if (2 * (count_ + 1) > slots_.size()) grow();
@@ -264,6 +269,9 @@ void store(const std::string& name, int row, Real value) {
                  name.c_str(), yylineno);
     return;
   }
+  // The slots of a large model lie far apart in memory: the next term's is
+  // fetched while this one is stored.
+  name_index.prefetch(upcoming_name());
   NameIndex::Slot* slot = name_index.find(name);
   if (slot == nullptr) {
     add_entry(*new_variable(name), row, value);

@@ -19,6 +19,7 @@
 //   "LEX ERROR" and skipped.
 #include "lp_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -314,6 +315,22 @@ void end_scan() {
 }
 
 const std::string& yytext() { return last_text; }
+
+std::string_view upcoming_name() {
+  constexpr std::size_t kLookAhead = 48;  // a sign, a number and a blank or two
+  const char* const text = window.buffer.data();
+  const std::size_t limit = std::min(window.end, window.pos + kLookAhead);
+  std::size_t k = window.pos;
+  for (; k < limit; k++) {
+    const int c = static_cast<unsigned char>(text[k]);
+    if (class_of(c) != CharClass::kLetter) continue;
+    const bool exponent = (c == 'e' || c == 'E') && k > window.pos && is_digit(text[k - 1]);
+    if (!exponent) break;
+  }
+  std::size_t n = k;
+  while (n < limit && is_name_char(static_cast<unsigned char>(text[n]))) n++;
+  return std::string_view(text + k, n - k);
+}
 
 int yylex() {
   for (;;) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "tabmodel.h"
 
@@ -52,6 +53,10 @@ void end_scan();
 int yylex();
 // The text of the token yylex() returned last.
 const std::string& yytext();
+// A guess at the next name in the input already read, for fetching its
+// record ahead of time: the text of the first name-like word after the
+// scanning position, or empty. Reads no input and changes no state.
+std::string_view upcoming_name();
 
 // Parses the whole input, calling the reader's operations as it recognises
 // each construct. Returns 0; a syntax error ends the process via yyerror().
