@@ -159,6 +159,10 @@ class Names {
     if (all_in_field_) return std::string_view(row_text_.data() + kNameField * i, kNameField);
     return std::string_view(row_text_).substr(row_start_[i], row_start_[i + 1] - row_start_[i]);
   }
+  // Starts fetching the row's field.
+  void prefetch_row(int i) const {
+    if (all_in_field_) __builtin_prefetch(row_text_.data() + kNameField * i);
+  }
   std::string_view column(int j) {
     if (lp_->has_names) return lp_->col_names[j];
     return scratch_ = default_col_name(j);
@@ -223,6 +227,15 @@ void write_columns(const lp_model* lp, MpsOutput& out, Names& names) {
       entries_in_row_order(lp, j, order);
       return 0;
     });
+    // The rows of a column lie far apart: the next column's are fetched
+    // while this one is written.
+    if (j < lp->columns)
+      for (int k = lp->col_end[j]; k < lp->col_end[j + 1]; k++) {
+        const int i = lp->mat[k].row_nr;
+        if (i < 0 || i > lp->rows) continue;
+        names.prefetch_row(i);
+        __builtin_prefetch(&lp->row_negated[i]);
+      }
     name = names.column(j);
     for (int k : order) {
       const int i = lp->mat[k].row_nr;
