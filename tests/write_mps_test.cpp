@@ -273,6 +273,43 @@ TEST(WriteMps, PrintsNumbersAsPrintfDoes) {
   }
 }
 
+// Numbers around six-digit rounding ties and around the limits where "%g"
+// changes notation, many thousands of them, each line against snprintf.
+TEST(WriteMps, PrintsTiesAndNotationLimitsAsPrintfDoes) {
+  std::mt19937_64 random(7);
+  std::vector<double> values;
+  for (int exponent = -12; exponent <= 12; exponent++)
+    for (int k = 0; k < 400; k++) {
+      const long digits = 1000000 + static_cast<long>(random() % 9000000);  // seven digits
+      char text[64];
+      std::snprintf(text, sizeof text, "%ld5e%d", digits / 10, exponent - 6);  // a tie
+      const double tie = std::strtod(text, nullptr);
+      for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300),
+                       static_cast<double>(digits) * std::pow(10.0, exponent - 6)}) {
+        values.push_back(v);
+        values.push_back(-v);
+      }
+    }
+  for (double limit : {1e-5, 1e-4, 1e5, 1e6, 1e7})
+    for (double v = limit, up = limit, k = 0; k < 8; k++) {
+      values.push_back(v = std::nextafter(v, 0.0));
+      values.push_back(up = std::nextafter(up, 1e300));
+    }
+  lp_model* lp = make_lp(static_cast<int>(values.size()), 0);
+  for (std::size_t i = 0; i < values.size(); i++) lp->orig_rh[i + 1] = values[i];
+  const std::string text = mps_of(lp);
+  std::size_t at = text.find("RHS\n") + 4;
+  for (std::size_t i = 0; i < values.size(); i++) {
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "    RHS       r_%-6d  %g\n", static_cast<int>(i + 1),
+                  values[i]);
+    const std::size_t end = text.find('\n', at) + 1;
+    ASSERT_EQ(text.substr(at, end - at), expected) << values[i];
+    at = end;
+  }
+  delete_lp(lp);
+}
+
 // Random models of every shape, built through the library (set_mat leaves
 // entries out of row order), some scaled, some maximised, some unnamed.
 TEST(WriteMps, AgreesWithTheDenseExpansion) {
