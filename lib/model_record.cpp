@@ -53,6 +53,85 @@ void unbind_current_model() {
   Lp = nullptr;
 }
 
+namespace {
+
+// Sizes, options and tolerances of a new model.
+void set_defaults(lp_model* lp, int rows, int columns) {
+  lp->model_name = "unnamed";
+  lp->rows = rows;
+  lp->rows_alloc = rows;
+  lp->columns = columns;
+  lp->columns_alloc = columns;
+  lp->sum = rows + columns;
+  lp->sum_alloc = rows + columns;
+  lp->has_names = FALSE;
+  lp->cutoff = kDefaultInfinite;
+  lp->infinite = kDefaultInfinite;
+  lp->epsilon = 0.001;
+  lp->epsb = 5.01e-7;
+  lp->epsd = 1e-6;
+  lp->epsel = 1e-8;
+  lp->random_branching = 0;
+  lp->stop_at_value = FALSE;
+  lp->stop_value = 0;
+  lp->iteration_count = 0;
+  lp->iterations_total = 0;
+  lp->maximise = FALSE;
+  lp->floor_first = TRUE;
+  lp->scaling_active = FALSE;
+  lp->cols_scaled = FALSE;
+  lp->empty_cols_reported = FALSE;
+  lp->lag_count = 0;
+}
+
+// An empty matrix, every row <= 0, every column in [0, infinite].
+void create_model_arrays(lp_model* lp) {
+  const int rows = lp->rows;
+  const int sum = lp->sum;
+  lp->non_zeros = 0;
+  lp->mat_alloc = 1;
+  lp->mat.assign(1, mat_entry{0, 0});
+  lp->col_no.assign(lp->mat_alloc + 1, 0);
+  lp->col_end.assign(lp->columns + 1, 0);
+  lp->row_end.assign(rows + 1, 0);
+  lp->row_end_ok = FALSE;
+  lp->orig_rh.assign(rows + 1, 0);
+  lp->rh.assign(rows + 1, 0);
+  lp->rhs.assign(rows + 1, 0);
+  lp->must_be_int.assign(sum + 1, FALSE);
+  lp->orig_upbo.assign(sum + 1, lp->infinite);
+  lp->upbo.assign(sum + 1, 0);
+  lp->orig_lowbo.assign(sum + 1, 0);
+  lp->lowbo.assign(sum + 1, 0);
+  lp->row_negated.assign(rows + 1, FALSE);
+  lp->solution.assign(sum + 1, 0);
+  lp->best_solution.assign(sum + 1, 0);
+  lp->duals.assign(rows + 1, 0);
+}
+
+// The slack basis (every row's logical variable basic, every column
+// nonbasic at its lower bound) and an empty eta file.
+void create_basis_arrays(lp_model* lp) {
+  const int rows = lp->rows;
+  lp->basis_ok = TRUE;
+  lp->bas.resize(rows + 1);
+  lp->basis.assign(lp->sum + 1, FALSE);
+  lp->lower.assign(lp->sum + 1, TRUE);
+  for (int i = 0; i <= rows; i++) {
+    lp->bas[i] = i;
+    lp->basis[i] = TRUE;
+  }
+  lp->eta_ok = TRUE;
+  lp->eta_size = 0;
+  lp->eta_alloc = kDefaultEtaAlloc;
+  lp->num_inv_limit = kDefaultNumInvLimit;
+  lp->eta_value.assign(lp->eta_alloc, 0);
+  lp->eta_row_nr.assign(lp->eta_alloc, 0);
+  lp->eta_col_end.assign(lp->rows_alloc + lp->num_inv_limit + 1, 0);
+}
+
+}  // namespace
+
 lp_model* make_lp(int rows, int columns) {
   if (rows < 0 || columns < 0) error("rows < 0 or columns < 0");
   if (static_cast<long long>(rows) + columns + kDefaultNumInvLimit + kGrowthReserve > INT_MAX)
@@ -60,74 +139,9 @@ lp_model* make_lp(int rows, int columns) {
   return allocate_or_die(
       [&] {
         auto* lp = new lp_model();
-        lp->model_name = "unnamed";
-        lp->rows = rows;
-        lp->rows_alloc = rows;
-        lp->columns = columns;
-        lp->columns_alloc = columns;
-        lp->sum = rows + columns;
-        lp->sum_alloc = rows + columns;
-        lp->has_names = FALSE;
-        lp->cutoff = kDefaultInfinite;
-        lp->infinite = kDefaultInfinite;
-        lp->epsilon = 0.001;
-        lp->epsb = 5.01e-7;
-        lp->epsd = 1e-6;
-        lp->epsel = 1e-8;
-
-        const int sum = lp->sum;
-        lp->non_zeros = 0;
-        lp->mat_alloc = 1;
-        lp->mat.assign(1, mat_entry{0, 0});
-        lp->col_no.assign(lp->mat_alloc + 1, 0);
-        lp->col_end.assign(columns + 1, 0);
-        lp->row_end.assign(rows + 1, 0);
-        lp->row_end_ok = FALSE;
-
-        lp->orig_rh.assign(rows + 1, 0);
-        lp->rh.assign(rows + 1, 0);
-        lp->rhs.assign(rows + 1, 0);
-        lp->must_be_int.assign(sum + 1, FALSE);
-        lp->orig_upbo.assign(sum + 1, lp->infinite);
-        lp->upbo.assign(sum + 1, 0);
-        lp->orig_lowbo.assign(sum + 1, 0);
-        lp->lowbo.assign(sum + 1, 0);
-
-        // The slack basis: every row's logical variable basic, every column
-        // nonbasic at its lower bound.
-        lp->basis_ok = TRUE;
-        lp->bas.resize(rows + 1);
-        lp->basis.assign(sum + 1, FALSE);
-        lp->lower.assign(sum + 1, TRUE);
-        for (int i = 0; i <= rows; i++) {
-          lp->bas[i] = i;
-          lp->basis[i] = TRUE;
-        }
-
-        lp->eta_ok = TRUE;
-        lp->eta_size = 0;
-        lp->eta_alloc = kDefaultEtaAlloc;
-        lp->num_inv_limit = kDefaultNumInvLimit;
-        lp->lag_count = 0;
-        lp->eta_value.assign(lp->eta_alloc, 0);
-        lp->eta_row_nr.assign(lp->eta_alloc, 0);
-        lp->eta_col_end.assign(lp->rows_alloc + lp->num_inv_limit + 1, 0);
-
-        lp->random_branching = 0;
-        lp->stop_at_value = FALSE;
-        lp->stop_value = 0;
-        lp->iteration_count = 0;
-        lp->iterations_total = 0;
-        lp->solution.assign(sum + 1, 0);
-        lp->best_solution.assign(sum + 1, 0);
-        lp->duals.assign(rows + 1, 0);
-
-        lp->maximise = FALSE;
-        lp->floor_first = TRUE;
-        lp->scaling_active = FALSE;
-        lp->cols_scaled = FALSE;
-        lp->row_negated.assign(rows + 1, FALSE);
-        lp->empty_cols_reported = FALSE;
+        set_defaults(lp, rows, columns);
+        create_model_arrays(lp);
+        create_basis_arrays(lp);
         return lp;
       },
       "calloc");
