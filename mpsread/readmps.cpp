@@ -305,32 +305,36 @@ void columns_line(const MpsFields& f, int items) {
   }
 }
 
+// The row/value pairs of an RHS or RANGES line: field 3 with field 4 and,
+// on a six-item line, field 5 with field 6; rows that resolve to nothing
+// are skipped.
+template <class Apply>
+void for_each_row_value(const MpsFields& f, int items, Apply apply) {
+  int row = find_row(f.field3);
+  if (row >= 0) apply(row, f.field4);
+  if (items == 6) {
+    row = find_row(f.field5);
+    if (row >= 0) apply(row, f.field6);
+  }
+}
+
 void rhs_line(const MpsFields& f, int items) {
   if (Debug)
     std::fprintf(stderr, "RHS line: %s %s %g %s %g\n", f.field2, f.field3, f.field4, f.field5,
                  f.field6);
   if (items != 4 && items != 6)
     input_error("Wrong number of items (%d) in RHS section line %d\n", items, Lineno);
-  int row = find_row(f.field3);
-  if (row >= 0) set_rh(Mlp, row, f.field4);
-  if (items == 6) {
-    row = find_row(f.field5);
-    if (row >= 0) set_rh(Mlp, row, f.field6);
-  }
+  for_each_row_value(f, items, [](int row, double value) { set_rh(Mlp, row, value); });
 }
 
+// A range is stored as the row's upper bound, sign included.
 void ranges_line(const MpsFields& f, int items) {
   if (Debug)
     std::fprintf(stderr, "RANGES line: %s %s %g %s %g\n", f.field2, f.field3, f.field4, f.field5,
                  f.field6);
   if (items != 4 && items != 6)
     input_error("Wrong number of items (%d) in RANGES section line %d\n", items, Lineno);
-  int row = find_row(f.field3);
-  if (row >= 0) Mlp->orig_upbo[row] = f.field4;
-  if (items == 6) {
-    row = find_row(f.field5);
-    if (row >= 0) Mlp->orig_upbo[row] = f.field6;
-  }
+  for_each_row_value(f, items, [](int row, double value) { Mlp->orig_upbo[row] = value; });
 }
 
 enum class BoundType { up, lo, fx, pl, bv, fr, mi };
