@@ -154,6 +154,19 @@ struct RowView {
   std::vector<RowTerm> terms;
 };
 
+// Calls visit(row, column, position) for the first entry of each row in
+// each column, columns in order; last_column is scratch of rows + 1 zeros.
+template <class Visit>
+void for_each_first_entry(const lp_model* lp, std::vector<int>& last_column, Visit visit) {
+  for (int j = 1; j <= lp->columns; j++)
+    for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++) {
+      const int r = lp->mat[k].row_nr;
+      if (last_column[r] == j) continue;
+      last_column[r] = j;
+      visit(r, j, k);
+    }
+}
+
 RowView build_row_view(const lp_model* lp) {
   RowView view;
   std::vector<int> last_column;
@@ -162,13 +175,7 @@ RowView build_row_view(const lp_model* lp) {
     last_column.assign(lp->rows + 1, 0);
     return 0;
   });
-  for (int j = 1; j <= lp->columns; j++)
-    for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++) {
-      const int r = lp->mat[k].row_nr;
-      if (last_column[r] == j) continue;
-      last_column[r] = j;
-      view.first[r + 1]++;
-    }
+  for_each_first_entry(lp, last_column, [&](int r, int, int) { view.first[r + 1]++; });
   for (int r = 0; r <= lp->rows; r++) view.first[r + 1] += view.first[r];
   std::vector<int> next;
   allocate_or_die([&] {
@@ -177,14 +184,10 @@ RowView build_row_view(const lp_model* lp) {
     last_column.assign(lp->rows + 1, 0);
     return 0;
   });
-  for (int j = 1; j <= lp->columns; j++)
-    for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++) {
-      const int r = lp->mat[k].row_nr;
-      if (last_column[r] == j) continue;
-      last_column[r] = j;
-      const Real c = row_value(lp, r, j, k);
-      view.terms[next[r]++] = RowTerm{j, kind_of(c), static_cast<double>(c)};
-    }
+  for_each_first_entry(lp, last_column, [&](int r, int j, int k) {
+    const Real c = row_value(lp, r, j, k);
+    view.terms[next[r]++] = RowTerm{j, kind_of(c), static_cast<double>(c)};
+  });
   return view;
 }
 
