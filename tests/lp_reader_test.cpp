@@ -61,6 +61,15 @@ struct ReadCase {
   const char* warnings;  // standard error
 };
 
+// Reads the case's text and compares the model and the warnings.
+void check_case(const ReadCase& c) {
+  testing::internal::CaptureStderr();
+  lp_model* lp = read_text(c.text);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warnings) << c.text;
+  EXPECT_EQ(summary(lp), c.model) << c.text;
+  delete_lp(lp);
+}
+
 TEST(LpReader, ReadsTheExampleModel) {
   lp_model* lp = read_text("max: 3x + 2y;\nc1: x + y <= 4;\nx + 3y <= 6;\nx <= 3;\nint x, y;\n");
   EXPECT_EQ(summary(lp),
@@ -266,13 +275,7 @@ TEST(LpReader, ConstructsAndTheirMeaning) {
       {"min: x + y;\nc: x + y >= 1;\nx<y>=3;\n",
        "min\nc >= 1\nx [0,1e+24] r_000000:1 c:1\ny [0,1e+24] r_000000:1 c:1\nx<y> [3,3]\n", ""},
   };
-  for (const ReadCase& c : cases) {
-    testing::internal::CaptureStderr();
-    lp_model* lp = read_text(c.text);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warnings) << c.text;
-    EXPECT_EQ(summary(lp), c.model) << c.text;
-    delete_lp(lp);
-  }
+  for (const ReadCase& c : cases) check_case(c);
 }
 
 TEST(LpReader, LabelsNameOnlyTheRowsTheirConstraintsBecome) {
@@ -293,13 +296,7 @@ TEST(LpReader, LabelsNameOnlyTheRowsTheirConstraintsBecome) {
       {"min: x + y;\nmax : x + y <= 4;\n",
        "min\nmax <= 4\nx [0,1e+24] r_000000:1 max:1\ny [0,1e+24] r_000000:1 max:1\n", ""},
   };
-  for (const ReadCase& c : cases) {
-    testing::internal::CaptureStderr();
-    lp_model* lp = read_text(c.text);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warnings) << c.text;
-    EXPECT_EQ(summary(lp), c.model) << c.text;
-    delete_lp(lp);
-  }
+  for (const ReadCase& c : cases) check_case(c);
 }
 
 TEST(LpReader, CoefficientsPassThroughSinglePrecision) {
