@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "alloc.h"
-#include "solver.h"
+#include "solve/solver.h"
 #include "tabmodel.h"
 
 namespace {

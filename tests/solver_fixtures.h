@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "solver.h"
+#include "solve/solver.h"
 #include "tabmodel.h"
 
 struct RowText {
