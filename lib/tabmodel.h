@@ -133,6 +133,13 @@ struct lp_model {
   Real epsb;
   Real epsd;
   Real epsel;
+
+  // Beyond the classic record: a caller's break-off hook. The simplex loop
+  // polls it once per iteration and branch and bound at every node; when it
+  // returns TRUE the solve stops as at a limit (set_break_off).
+  short (*break_off)(lp_model* lp, void* data) = nullptr;
+  void* break_off_data = nullptr;
+  short broken_off = FALSE;  // the last solve was stopped by the hook
 };
 
 // ---------------------------------------------------------------------------
@@ -327,8 +334,16 @@ void debug_print_bounds(Real* upbo, Real* lowbo);
 // Solving
 
 // Binds the model, starts from its stored basis and runs branch and bound.
-// Returns a STAT_* code; results in best_solution and duals.
+// Returns a STAT_* code; results in best_solution and duals. When the
+// break-off hook stopped it (broken_off TRUE), the result is
+// STAT_LIMIT_FEASIBLE with the best solution found so far in best_solution,
+// or STAT_LIMIT_NONE when none was found.
 int solve(lp_model* lp);
+// Installs (or, with nullptr, removes) the break-off hook: func(lp, data)
+// is called between simplex iterations and at every branch-and-bound node,
+// and returning TRUE stops the solve (a time limit, a node limit, Ctrl-C).
+using break_off_func = short (*)(lp_model* lp, void* data);
+void set_break_off(lp_model* lp, break_off_func func, void* data);
 // Lagrangean relaxation of the lag constraints by subgradient steps, at most
 // max_iter of them (no limit when max_iter <= 0). Returns STAT_OPTIMUM
 // when the bounds met, STAT_LIMIT_FEASIBLE / STAT_LIMIT_NONE at the limit,

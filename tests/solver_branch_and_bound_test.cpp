@@ -263,3 +263,55 @@ TEST(BranchAndBound, PerturbedBoundsAreSolvedFirstThenTheExactOnes) {
   delete_lp(plain);
   delete_lp(perturbed);
 }
+
+namespace {
+
+// A hook that asks to stop once it has been polled `after` times.
+struct CountingHook {
+  int polls = 0;
+  int after = 0;
+  static short poll(lp_model*, void* data) {
+    auto* self = static_cast<CountingHook*>(data);
+    return ++self->polls > self->after ? TRUE : FALSE;
+  }
+};
+
+}  // namespace
+
+TEST(BranchAndBound, BreakOffHookStopsTheSearchAndReportsWhatWasFound) {
+  // Polled at once: nothing solved, no solution.
+  lp_model* lp = two_equal_optima();
+  CountingHook at_once;
+  set_break_off(lp, CountingHook::poll, &at_once);
+  EXPECT_EQ(solve_quietly(lp), STAT_LIMIT_NONE);
+  EXPECT_TRUE(lp->broken_off);
+  EXPECT_EQ(lp->nodes_solved, 0);
+  delete_lp(lp);
+
+  // A hook that never fires changes nothing; one that fires late keeps the
+  // incumbent found before it.
+  lp = two_equal_optima();
+  CountingHook never{0, 1 << 30};
+  set_break_off(lp, CountingHook::poll, &never);
+  ASSERT_EQ(solve_quietly(lp), STAT_OPTIMUM);
+  const int polls = never.polls;
+  const int nodes = lp->nodes_solved;
+  EXPECT_FALSE(lp->broken_off);
+  delete_lp(lp);
+
+  bool stopped_with_incumbent = false;
+  for (int after = 1; after < polls; after++) {
+    lp = two_equal_optima();
+    CountingHook late{0, after};
+    set_break_off(lp, CountingHook::poll, &late);
+    const int status = solve_quietly(lp);
+    ASSERT_TRUE(status == STAT_LIMIT_FEASIBLE || status == STAT_LIMIT_NONE) << status;
+    EXPECT_LE(lp->nodes_solved, nodes);
+    if (status == STAT_LIMIT_FEASIBLE) {
+      stopped_with_incumbent = true;
+      EXPECT_DOUBLE_EQ(d(lp->best_solution[0]), 1.0);
+    }
+    delete_lp(lp);
+  }
+  EXPECT_TRUE(stopped_with_incumbent);
+}

@@ -196,7 +196,7 @@ void record_incumbent() {
 }  // namespace
 
 int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas) {
-  if (Break_bb) return STAT_BROKEN_OFF;
+  if (Break_bb || break_off_requested()) return STAT_BROKEN_OFF;
   Level++;
   Lp->nodes_solved++;
   if (Level > Lp->depth_reached) Lp->depth_reached = Level;
@@ -214,6 +214,10 @@ int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas) 
     result = solvelp();
   }
 
+  if (result == STAT_BROKEN_OFF) {
+    Level--;
+    return result;
+  }
   if (result != STAT_OPTIMUM) {
     debug_print("this problem has no solution, it is %s",
                 result == STAT_UNBOUNDED ? "unbounded" : "infeasible");

@@ -189,6 +189,10 @@ int solvelp() {
   int varin = 0, row_nr = 0;
   Real theta = 0;
   while (Status == STAT_RUNNING) {
+    if (Lp->break_off != nullptr && break_off_requested()) {
+      Status = STAT_BROKEN_OFF;
+      break;
+    }
     Doiter = FALSE;
     DoInvert = FALSE;
     if (primal) {

@@ -25,6 +25,7 @@ int solve(lp_model* lp) {
   lp->iterations_total = 0;
   lp->depth_reached = 1;
   lp->nodes_solved = 0;
+  lp->broken_off = FALSE;
   if (!Isvalid(lp)) return STAT_FAILED;
   ensure_eta_col_room(lp);
 
@@ -48,5 +49,8 @@ int solve(lp_model* lp) {
   lp->eta_size = Eta_size;
   lp->eta_alloc = Eta_alloc;
   lp->num_inv = Num_inv;
+  // A break-off unwinds the search; a root result of 0 means an incumbent
+  // was found before it.
+  if (lp->broken_off) return result == STAT_OPTIMUM ? STAT_LIMIT_FEASIBLE : STAT_LIMIT_NONE;
   return result;
 }

@@ -76,6 +76,13 @@ void iteration(int row_nr, int varin, Real* theta, Real up, short* bound_flip, s
                short primal);
 
 // ---------------------------------------------------------------------------
+// Break-off
+
+// TRUE once the current model's break-off hook has asked the solve to stop
+// (broken_off and Break_bb are then set); FALSE without a hook.
+bool break_off_requested();
+
+// ---------------------------------------------------------------------------
 // Solution and duals, branch and bound
 
 short is_int(Real value);
