@@ -358,6 +358,13 @@ short lag_solve(lp_model* lp, Real start_bound, int max_iter, short show_progres
 // `debug` switches on the trace of every line on standard error. Input
 // errors print their message and end the process with status 1.
 lp_model* read_mps(FILE* input, short debug);
+// Reads free-format MPS (fields separated by white space, names of up to
+// NAME_LEN characters, OBJSENSE, the bound types UP, LO, FX, FR, MI, PL, BV,
+// LI and UI) from `input` into a new model (the caller owns it), built as
+// read_mps builds its models; `debug` switches on the trace of every line
+// on standard error. Input errors print their message with the line number
+// and end the process with status 1.
+lp_model* read_free_mps(FILE* input, short debug);
 // Reads LP text from `input` into a new model named `lp_name` and closes
 // the stream; `verbose` echoes what is read. Unbinds the current model and
 // leaves none bound. Input errors end the process with status 1.
