@@ -13,6 +13,7 @@
 //   further field. Sections may come in any order and more than once.
 //   ENDATA ends the model: nothing after it is read, and an input without it
 //   is an input error (it was cut short).
+// - Numbers are decimal; coefficients and right-hand sides must be finite.
 // - Row, column and model names hold at most NAME_LEN characters; a longer
 //   one is an input error, never cut. Two rows, or two columns, of the same
 //   name are an input error, so the entries of a column stand together.
@@ -34,7 +35,9 @@
 //   b <= ax <= b + |R|; an E row becomes b <= ax <= b + R for R > 0 (held as
 //   a G row) and b + R <= ax <= b for R < 0.
 // - BOUNDS: "type [set] column [value]" (the value only for UP, LO, FX, LI
-//   and UI; a value after BV, FR, MI or PL is ignored). UP, LO and FX set
+//   and UI; a value after BV, FR, MI or PL is ignored, and three fields of
+//   those are a column and a value only when the third field is a number
+//   and no column while the second is one). UP, LO and FX set
 //   the bounds; MI makes the lower bound minus infinity and FR both bounds
 //   infinite; PL makes the upper bound infinite; BV makes [0, 1] integer;
 //   LI and UI set the lower or upper bound and mark the column integer. An
@@ -192,7 +195,7 @@ class FreeMpsReader {
     check_length(name);
     return std::string(name);
   }
-  double number(std::string_view text) const;
+  double number(std::string_view text, bool infinite_allowed = false) const;
   int find_row(std::string_view name) const;  // -1: a free row
   int find_column(std::string_view name) const;
   void trace(const char* text) const {
@@ -238,9 +241,10 @@ void FreeMpsReader::check_length(std::string_view name) const {
                 name.data());
 }
 
-double FreeMpsReader::number(std::string_view text) const {
+// Only bounds and ranges may be infinite.
+double FreeMpsReader::number(std::string_view text, bool infinite_allowed) const {
   double value;
-  if (!parse_free_mps_number(text, &value))
+  if (!parse_free_mps_number(text, &value) || (!infinite_allowed && std::isinf(value)))
     input_error("Bad number %.*s on line %d\n", len(text), text.data(), lineno_);
   return value;
 }
@@ -460,7 +464,7 @@ void FreeMpsReader::rhs_or_range_line(const FreeMpsFields& f, bool range) {
   if (first == 1 && !in_chosen_set(f.field[0], range ? range_set_ : rhs_set_, section)) return;
   for (int k = first; k < f.count; k += 2) {
     const int row = find_row(f.field[k]);
-    const double value = number(f.field[k + 1]);
+    const double value = number(f.field[k + 1], range);
     if (row < 0) continue;  // a free row
     if (row == 0) {
       if (range)
@@ -496,10 +500,16 @@ void FreeMpsReader::bounds_line(const FreeMpsFields& f) {
   } else {
     if (f.count > 4) wrong_items(f.count, "BOUNDS", lineno_);
     column_field = f.count == 2 ? 1 : 2;
+    // "BV x 1": three fields may also be a column and an unused value.
+    double unused;
+    if (f.count == 3 && col_index_.find(f.field[2]) < 0 && col_index_.find(f.field[1]) >= 0 &&
+        parse_free_mps_number(f.field[2], &unused))
+      column_field = 1;
   }
   if (column_field == 2 && !in_chosen_set(f.field[1], bound_set_, "BOUNDS")) return;
   ColumnData& c = columns_[find_column(f.field[column_field]) - 1];
-  const double value = bound->has_value ? clamp_infinite(number(f.field[column_field + 1])) : 0;
+  const double value =
+      bound->has_value ? clamp_infinite(number(f.field[column_field + 1], true)) : 0;
   const double old_lower = c.lower;
   switch (bound->type) {
     case BoundType::ui:
