@@ -10,7 +10,7 @@
 #include "alloc.h"
 
 namespace {
-constexpr std::size_t kBlockSize = 1 << 20;  // bytes read from the stream at a time
+constexpr std::size_t kBlockSize = 1 << 16;  // bytes read from the stream at a time
 }
 
 FreeMpsLineSource::FreeMpsLineSource(FILE* input) : input_(input) {

@@ -5,7 +5,9 @@
 // - Fields are separated by blanks and tabs (a carriage return, vertical
 //   tab or form feed separates too); names hold no blanks. Lines may be of
 //   any length. Empty lines, lines of blanks and lines starting with '*' are
-//   skipped. A NUL byte anywhere is an input error.
+//   skipped; on a data line, a field after the first that starts with '$'
+//   begins a comment to the end of the line. A NUL byte anywhere is an input
+//   error.
 // - A line starting with a blank or a tab is a data line of the section in
 //   force; any other line is a header: NAME [name], OBJSENSE [sense], ROWS,
 //   COLUMNS, RHS, RANGES, BOUNDS or ENDATA, case counting. Any other word
@@ -279,10 +281,15 @@ void FreeMpsReader::line(std::string_view text) {
   FreeMpsFields f;
   split_fields(text, &f);
   if (f.count == 0) return;
-  if (text[0] == ' ' || text[0] == '\t')
+  if (text[0] == ' ' || text[0] == '\t') {
+    // On a data line, a field after the first that starts with '$' begins
+    // a comment that runs to the end of the line.
+    for (int k = 1; k < std::min(f.count, FreeMpsFields::kMaxFields); k++)
+      if (f.field[k][0] == '$') f.count = k;
     data(f);
-  else
+  } else {
     header(f);
+  }
 }
 
 void FreeMpsReader::header(const FreeMpsFields& f) {
