@@ -7,7 +7,8 @@
 //   0 optimum, 1 the model could not be read or an output could not be
 //   written, 2 infeasible (or nothing better than the cutoff), 3 unbounded,
 //   4 numerical failure, 6 stopped by a limit with a feasible solution,
-//   7 stopped by a limit without one, 64 a bad command line.
+//   7 stopped by a limit without one, 64 a bad command line, and 255 when
+//   the library ends the process on a fatal error of its own.
 //
 // Limits, Ctrl-C and the progress line all work through the library's
 // break-off hook, which the solver polls once per simplex iteration and at
@@ -66,8 +67,12 @@ lp_model* read_lp_text(FILE* input) {
   return read_lp_file(input, FALSE, "from_lp_file");  // closes the stream
 }
 
+// A read error looks like the end of the input to the reader: it would
+// hand back part of the model as if it were all.
 lp_model* read_fixed_mps(FILE* input) {
   lp_model* lp = read_mps(input, FALSE);
+  if (std::ferror(input))
+    fail(kExitUnreadable, "cannot read the model: %s", std::strerror(errno));
   std::fclose(input);
   return lp;
 }
@@ -237,6 +242,7 @@ void print_help() {
       "      printed as the best found, not proven optimal\n"
       "  7   stopped by a limit (or Ctrl-C) without a feasible solution\n"
       "  64  bad command line\n"
+      "  255 a fatal error inside the library (its message on standard error)\n"
       "\nCtrl-C once stops the solve like a limit; a second Ctrl-C ends at once.\n");
 }
 
