@@ -38,7 +38,7 @@ for status_file in "$dir"/*.status; do
   fi
   for part in out err status; do
     if ! cmp -s "$work/$part" "$name.$part"; then
-      echo "FAIL $(basename "$input"): $part differs"
+      echo "FAIL $(basename "$name"): $part differs"
       diff "$name.$part" "$work/$part" | head -20
       failed=$((failed + 1))
     fi

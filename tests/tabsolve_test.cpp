@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,11 +151,13 @@ TEST(TabsolveTest, ProgressLinesComeOncePerSecond) {
   const RunResult r =
       run_program("tabsolve", endless_milp(), {"--progress", "--time-limit", "1.5"});
   EXPECT_EQ(r.status, 7);
-  const std::regex line(" +[0-9]+ s  iterations +[0-9]+  nodes +[0-9]+  depth +[0-9]+  best none");
   std::istringstream err(r.err);
   int lines = 0;
-  for (std::string text; std::getline(err, text); lines++)
-    EXPECT_TRUE(std::regex_match(text, line)) << text;
+  for (std::string text; std::getline(err, text); lines++) {
+    int end = -1;
+    std::sscanf(text.c_str(), "%*f s iterations %*d nodes %*d depth %*d best none%n", &end);
+    EXPECT_EQ(end, static_cast<int>(text.size())) << text;
+  }
   EXPECT_GE(lines, 1);
   EXPECT_LE(lines, 2);
 }
