@@ -48,13 +48,19 @@ constexpr int kExitUsage = 64;      // bad command line
 // ---------------------------------------------------------------------------
 // Messages
 
-[[noreturn]] __attribute__((format(printf, 2, 3))) void fail(int status, const char* format, ...) {
+// "tabsolve: " and the message, one line on standard error.
+void vmessage(const char* format, va_list args) {
   std::fprintf(stderr, "tabsolve: ");
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+}
+
+// The message, then the end of the process with `status`.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void fail(int status, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  vmessage(format, args);
   va_end(args);
-  std::fputc('\n', stderr);
   terminate_process(status);
 }
 
@@ -71,8 +77,7 @@ lp_model* read_lp_text(FILE* input) {
 // hand back part of the model as if it were all.
 lp_model* read_fixed_mps(FILE* input) {
   lp_model* lp = read_mps(input, FALSE);
-  if (std::ferror(input))
-    fail(kExitUnreadable, "cannot read the model: %s", std::strerror(errno));
+  if (std::ferror(input)) fail(kExitUnreadable, "cannot read the model: %s", std::strerror(errno));
   std::fclose(input);
   return lp;
 }
@@ -131,13 +136,12 @@ struct options {
 
 void usage_line(FILE* out) { std::fprintf(out, "Usage: tabsolve [OPTIONS] [FILE]\n"); }
 
+// A bad command line: the message and the usage, status 64.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void bad_usage(const char* format, ...) {
-  std::fprintf(stderr, "tabsolve: ");
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  vmessage(format, args);
   va_end(args);
-  std::fputc('\n', stderr);
   usage_line(stderr);
   std::fprintf(stderr, "Try 'tabsolve --help' for the options and exit statuses.\n");
   terminate_process(kExitUsage);
@@ -297,7 +301,8 @@ options parse_command_line(int argc, char** argv) {
         name = name.substr(0, eq);
       }
       if (name == "help" || name == "version") {
-        if (value != nullptr) bad_usage("option '--%s' takes no value", arg + 2);
+        if (value != nullptr)
+          bad_usage("option '--%.*s' takes no value", static_cast<int>(name.size()), name.data());
         if (name == "help")
           print_help();
         else
@@ -360,8 +365,9 @@ FILE* inflate_to_temp(FILE* input, const char* label, const unsigned char* head,
   zs.next_in = in.data();
   zs.avail_in = static_cast<uInt>(head_size);
   bool member_done = false;
+  bool output_full = false;  // zlib may hold more output without more input
   for (;;) {
-    if (zs.avail_in == 0) {
+    if (zs.avail_in == 0 && !output_full) {
       const std::size_t got = std::fread(in.data(), 1, in.size(), input);
       if (got == 0) break;
       zs.next_in = in.data();
@@ -376,13 +382,15 @@ FILE* inflate_to_temp(FILE* input, const char* label, const unsigned char* head,
     const uInt before = zs.avail_in;
     const int result = inflate(&zs, Z_NO_FLUSH);
     const std::size_t produced = out.size() - zs.avail_out;
-    const bool stuck = result == Z_BUF_ERROR && produced == 0 && zs.avail_in == before;
+    const bool stuck =
+        result == Z_BUF_ERROR && before > 0 && zs.avail_in == before && produced == 0;
     if ((result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) || stuck) {
       inflateEnd(&zs);
       fail(kExitUnreadable, "%s: corrupt compressed data", label);
     }
     write_temp(temp, out.data(), produced);
-    if (result == Z_STREAM_END) member_done = true;
+    member_done = result == Z_STREAM_END;
+    output_full = !member_done && zs.avail_out == 0;
   }
   inflateEnd(&zs);
   if (std::ferror(input)) fail(kExitUnreadable, "cannot read %s: %s", label, std::strerror(errno));

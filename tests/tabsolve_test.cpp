@@ -91,6 +91,7 @@ TEST(TabsolveTest, BadCommandLinesGiveTheMessageTheUsageAndStatus64) {
       {{"--node-limit=2.5"}, "option '--node-limit' needs a whole number of at least 1, not '2.5'"},
       {{"--quiet=yes"}, "option '--quiet' takes no value"},
       {{"--lp=1"}, "option '--lp' takes no value"},
+      {{"--help=all"}, "option '--help' takes no value"},
       {{"-q"}, "unknown option '-q'"},
       {{"--tim", "1"}, "unknown option '--tim'"},
       {{"a.lp", "b.lp"}, "only one model file, not 'b.lp' after 'a.lp'"},
