@@ -342,6 +342,10 @@ int solve(lp_model* lp);
 // Installs (or, with nullptr, removes) the break-off hook: func(lp, data)
 // is called between simplex iterations and at every branch-and-bound node,
 // and returning TRUE stops the solve (a time limit, a node limit, Ctrl-C).
+// It may read the record (nodes_solved, iteration_count, best_solution)
+// and the working variables, but not change the model; it runs once per
+// iteration, so it must be cheap (read a coarse clock, not a precise one).
+// Once it has answered TRUE it is not asked again until the next solve.
 using break_off_func = short (*)(lp_model* lp, void* data);
 void set_break_off(lp_model* lp, break_off_func func, void* data);
 // Lagrangean relaxation of the lag constraints by subgradient steps, at most
