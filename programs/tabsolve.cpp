@@ -75,15 +75,18 @@ lp_model* read_lp_text(FILE* input) {
 
 // A read error looks like the end of the input to the reader: it would
 // hand back part of the model as if it were all.
-lp_model* read_fixed_mps(FILE* input) {
-  lp_model* lp = read_mps(input, FALSE);
+lp_model* read_mps_checked(FILE* input, lp_model* (*reader)(FILE*, short)) {
+  lp_model* lp = reader(input, FALSE);
   if (std::ferror(input)) fail(kExitUnreadable, "cannot read the model: %s", std::strerror(errno));
   std::fclose(input);
   return lp;
 }
 
+lp_model* read_fixed_mps(FILE* input) { return read_mps_checked(input, read_mps); }
+lp_model* read_free_format_mps(FILE* input) { return read_mps_checked(input, read_free_mps); }
+
 struct model_format {
-  const char* option;  // --lp, --mps
+  const char* option;  // --lp, --mps, --free-mps
   const char* suffix;  // chosen by file name, or nullptr
   const char* help;
   lp_model* (*read)(FILE* input);  // reads and closes the stream
@@ -92,6 +95,8 @@ struct model_format {
 constexpr model_format kFormats[] = {
     {"lp", ".lp", "read LP text (the default for standard input)", read_lp_text},
     {"mps", ".mps", "read fixed-column MPS", read_fixed_mps},
+    // free format is never guessed: a .mps name stays fixed-column
+    {"free-mps", nullptr, "read free-format MPS", read_free_format_mps},
 };
 constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
 constexpr int kLpText = 0;
@@ -327,7 +332,9 @@ options parse_command_line(int argc, char** argv) {
       for (int f = 0; f < kFormatCount && found < 0; f++)
         if (kFormats[f].suffix != nullptr && ends_with(name, kFormats[f].suffix)) found = f;
       if (found < 0)
-        bad_usage("cannot tell the format of '%s' from its name: give '--lp' or '--mps'", o.file);
+        bad_usage(
+            "cannot tell the format of '%s' from its name: give '--lp', '--mps' or '--free-mps'",
+            o.file);
       o.format = found;
     }
   }
