@@ -27,6 +27,7 @@
 // - A COLUMNS line of 5 items whose field 3 is not 'MARKER' (trailing
 //   blanks count towards the items) is dropped; a note on standard error
 //   says how many were and which came first.
+// - A read error ends the reading as an input error (status 1).
 // - Lines are taken 4094 characters at a time; each piece counts as a line.
 //   A NUL byte ends what the reader sees of a line.
 // - Further rules of this reader: an empty line is skipped like a comment;
@@ -520,6 +521,8 @@ lp_model* read_mps(FILE* input, short verbose) {
     else
       header_line(line, state);
   }
+  if (const int error = source.read_error(); error != 0)
+    input_error("Read error on line %d: %s\n", Lineno + 1, std::strerror(error));
   addmpscolumn();
   print_loss_note("MPS data lines of 5 items without 'MARKER' in field 3 are dropped",
                   Dropped_lines, "line", "lines");

@@ -2,7 +2,11 @@
 # Runs a program over every golden case of a folder and compares the whole
 # standard output, standard error and exit status with the stored ones.
 # A case is NAME.<ext> (the standard input) with NAME.out, NAME.err and
-# NAME.status beside it; NAME.args, if present, holds the arguments.
+# NAME.status beside it; NAME.args, if present, holds the arguments, and
+# NAME.redirect, if present, a line "< PATH" (standard input from PATH
+# instead of NAME.<ext>) or "> PATH" (standard output to PATH, a device such
+# as /dev/full, instead of being captured: NAME.out is then empty). A PATH
+# that is not absolute is taken from the case's folder.
 # With UPDATE_GOLDEN=1 the expected files are rewritten instead.
 set -u
 program=$1
@@ -17,15 +21,25 @@ for status_file in "$dir"/*.status; do
   input=
   for candidate in "$name".*; do
     case $candidate in
-      *.out|*.err|*.status|*.args) ;;
+      *.out|*.err|*.status|*.args|*.redirect) ;;
       *) input=$candidate ;;
     esac
   done
+  output=$work/out
+  if [ -f "$name.redirect" ]; then
+    read -r direction path < "$name.redirect"
+    case $path in /*) ;; *) path=$dir/$path ;; esac
+    case $direction in
+      '<') input=$path ;;
+      '>') output=$path ;;
+    esac
+  fi
   [ -n "$input" ] || { echo "no input for $name"; failed=$((failed + 1)); continue; }
   args=()
   [ -f "$name.args" ] && read -r -a args < "$name.args"
   count=$((count + 1))
-  "$program" "${args[@]}" < "$input" > "$work/out" 2> "$work/err"
+  : > "$work/out"
+  "$program" "${args[@]}" < "$input" > "$output" 2> "$work/err"
   echo $? > "$work/status"
   if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
     cp "$work/out" "$name.out"; cp "$work/err" "$name.err"; cp "$work/status" "$name.status"
