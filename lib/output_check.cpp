@@ -3,9 +3,12 @@
 #include "output_check.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "tabmodel.h"
+
+void report_closed_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 void finish_output(FILE* stream, const char* stream_name) {
   // A failed write earlier on left its error in errno, unless something

@@ -11,6 +11,7 @@
 #include "tabmodel.h"
 
 int main(int argc, char** /*argv*/) {
+  report_closed_pipes();
   if (argc != 1) {
     std::printf("lp to mps file converter by the tabmodel developers\n");
     std::printf("Usage: quorvel < inputfile.lp >  outputfile.mps\n");

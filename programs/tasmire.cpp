@@ -10,6 +10,7 @@
 #include "tabmodel.h"
 
 int main(int argc, char** /*argv*/) {
+  report_closed_pipes();
   if (argc != 1) {
     std::printf("mps to lp file converter by the tabmodel developers\n");
     std::printf("Usage: tasmire < inputfile.mps >  outputfile.lp\n");
