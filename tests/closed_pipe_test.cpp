@@ -1,5 +1,5 @@
-// A filter whose standard output is a pipe without a reader says so and
-// ends with status 2, rather than being killed without a word.
+// A program whose standard output is a pipe without a reader says so and
+// ends with a failure status, rather than being killed without a word.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -46,20 +46,31 @@ RunResult run_into_closed_pipe(const std::string& name, const std::string& input
   return r;
 }
 
-TEST(ClosedPipe, FiltersReportTheBrokenPipe) {
+TEST(ClosedPipe, ProgramsReportTheBrokenPipe) {
   const struct {
     const char* program;
     const char* input;
-    const char* progress;
+    std::vector<std::string> args;
+    const char* err;
   } cases[] = {
-      {"tasmire", "examples/sample.mps", "reading mps file\nwriting lp file\n"},
-      {"quorvel", "examples/sample.lp", "reading lp file\nwriting mps file\n"},
+      {"tasmire",
+       "examples/sample.mps",
+       {},
+       "reading mps file\nwriting lp file\nError writing standard output: Broken pipe\n"},
+      {"quorvel",
+       "examples/sample.lp",
+       {},
+       "reading lp file\nwriting mps file\nError writing standard output: Broken pipe\n"},
+      {"tabsolve",
+       "examples/sample.lp",
+       {"--lp", "--quiet", "-"},
+       "tabsolve: error writing standard output: Broken pipe\n"},
   };
   for (const auto& c : cases) {
-    const RunResult r = run_into_closed_pipe(c.program, c.input);
-    EXPECT_EQ(r.status, 2) << c.program;
-    EXPECT_EQ(r.err, std::string(c.progress) + "Error writing standard output: Broken pipe\n")
-        << c.program;
+    const RunResult r = run_into_closed_pipe(c.program, c.input, c.args);
+    // The filters end with 2, tabsolve with its status for an output not written.
+    EXPECT_EQ(r.status, std::string(c.program) == "tabsolve" ? 1 : 2) << c.program;
+    EXPECT_EQ(r.err, c.err) << c.program;
   }
 }
 
