@@ -140,6 +140,13 @@ struct lp_model {
   short (*break_off)(lp_model* lp, void* data) = nullptr;
   void* break_off_data = nullptr;
   short broken_off = FALSE;  // the last solve was stopped by the hook
+
+  // Beyond the classic record: what the recovery path did in the last solve
+  // (see solve). All three are 0 when the specified method solved every
+  // relaxation by itself.
+  int recoveries = 0;           // relaxations handed to the recovery path
+  int recovery_failures = 0;    // of those, relaxations it could not solve either
+  int recovery_iterations = 0;  // its steps, also counted in iterations_total
 };
 
 // ---------------------------------------------------------------------------
