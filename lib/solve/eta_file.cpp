@@ -245,6 +245,20 @@ void clear_to(std::vector<T>& v, int n) {
   std::fill(v.begin(), v.begin() + n, T{});
 }
 
+// rhsmincol, or for the careful rule the same update without rounding.
+void place_condensed(Real theta, int row_nr, int varin, bool careful) {
+  if (!careful) {
+    rhsmincol(theta, row_nr, varin);
+    return;
+  }
+  for (int k = Eta_col_end[Eta_size]; k < Eta_col_end[Eta_size + 1]; k++)
+    Rhs[Eta_row_nr[k]] -= theta * Eta_value[k];
+  Rhs[row_nr] = theta;
+  Basis[Bas[row_nr]] = FALSE;
+  Bas[row_nr] = varin;
+  Basis[varin] = TRUE;
+}
+
 // Marks the basic columns to place, closes the rows of basic slacks and
 // counts, per open row and per column to place, their common entries.
 void count_basic_entries() {
@@ -363,7 +377,10 @@ void place_remaining_columns(bool careful) {
     if (!work.col_place[j]) continue;
     work.col_place[j] = FALSE;
     const int v = Rows + j;
-    setpivcol(Lower[v], v, col);
+    if (careful)
+      careful_setpivcol(Lower[v], v, col);
+    else
+      setpivcol(Lower[v], v, col);
     int r = 0;
     if (careful) {
       Real largest = 0, entry = 0;
@@ -387,13 +404,13 @@ void place_remaining_columns(bool careful) {
     if (r == 0) continue;
     work.row_open[r] = FALSE;
     condensecol(r, col);
-    rhsmincol(Rhs[r] / col[r], r, v);
+    place_condensed(Rhs[r] / col[r], r, v, careful);
     addetacol();
   }
 }
 
 // The column singletons, last found first, untransformed.
-void place_column_singletons(int queued) {
+void place_column_singletons(int queued, bool careful) {
   Real* col = work.column.data();
   for (int q = queued - 1; q >= 0; q--) {
     const int j = work.queue_col[q];
@@ -402,7 +419,7 @@ void place_column_singletons(int queued) {
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) col[Mat[k].row_nr] = Mat[k].value;
     col[0] -= Extrad;
     condensecol(r, col);
-    rhsmincol(Rhs[r] / col[r], r, Rows + j);
+    place_condensed(Rhs[r] / col[r], r, Rows + j, careful);
     addetacol();
   }
 }
@@ -417,8 +434,8 @@ void build_factor(bool careful) {
   place_row_singletons();
   const int queued = find_column_singletons();
   place_remaining_columns(careful);
-  place_column_singletons(queued);
-  round_vector(Rhs, 1, Rows, Epsb);
+  place_column_singletons(queued, careful);
+  if (!careful) round_vector(Rhs, 1, Rows, Epsb);
   JustInverted = TRUE;
   DoInvert = FALSE;
 }

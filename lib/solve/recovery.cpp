@@ -67,6 +67,51 @@ Real next_random(Work& w) {
   return static_cast<Real>((w.random_state >> 8) & 0xffff) / 65536;
 }
 
+}  // namespace
+
+// Products with the eta file as ftran and btran form them, without the
+// rounding to zero of values below the tolerances: the recovery path keeps
+// every digit (values below kNegligible, far under any tolerance, excepted).
+void careful_ftran(Real* vec) {
+  for (int j = 1; j <= Eta_size; j++) {
+    const int begin = Eta_col_end[j - 1];
+    const int pivot = Eta_col_end[j] - 1;
+    const int r = Eta_row_nr[pivot];
+    const Real x = vec[r];
+    if (x != 0) {
+      for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * Eta_value[k];
+    }
+    vec[r] *= Eta_value[pivot];
+  }
+  for (int i = 0; i <= Rows; i++)
+    if (std::fabs(vec[i]) < kNegligible) vec[i] = 0;
+}
+
+void careful_btran(Real* vec) {
+  for (int j = Eta_size; j >= 1; j--) {
+    const int begin = Eta_col_end[j - 1];
+    const int end = Eta_col_end[j];
+    Real s = 0;
+    for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * Eta_value[k];
+    vec[Eta_row_nr[end - 1]] = std::fabs(s) < kNegligible ? 0 : s;
+  }
+}
+
+void careful_setpivcol(short lower, int varin, Real* vec) {
+  const Real f = lower ? 1 : -1;
+  for (int i = 0; i <= Rows; i++) vec[i] = 0;
+  if (varin > Rows) {
+    const int j = varin - Rows;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) vec[Mat[k].row_nr] = f * Mat[k].value;
+    vec[0] -= f * Extrad;
+  } else {
+    vec[varin] = f;
+  }
+  careful_ftran(vec);
+}
+
+namespace {
+
 void refactor(Work& w) {
   careful_invert();
   w.pivots_since_invert = 0;
@@ -303,7 +348,7 @@ int careful_run(Work& w, long budget) {
       std::fill(w.y.begin(), w.y.end(), 0);
       w.y[0] = 1;
     }
-    btran(w.y.data());
+    careful_btran(w.y.data());
     const int v = choose_entering(w);
     if (v == 0) {
       // A verdict is given on a fresh factor only, and on the true model.
@@ -318,7 +363,7 @@ int careful_run(Work& w, long budget) {
       }
       return infeasible_sum > 0 ? STAT_INFEASIBLE : STAT_OPTIMUM;
     }
-    setpivcol(Lower[v], v, w.alpha.data());
+    careful_setpivcol(Lower[v], v, w.alpha.data());
     const Ratio ratio = ratio_test(w.alpha.data());
     w.steps++;
     if (Upbo[v] < Infinite && (ratio.row == 0 || Upbo[v] <= ratio.theta)) {

@@ -65,6 +65,13 @@ void invert();
 // out. Used by the recovery path only; prints nothing.
 void careful_invert();
 constexpr Real kCarefulPivotTolerance = 1e-8;
+// ftran, btran and setpivcol for the recovery path: the same products
+// without rounding values below the tolerances (only those below
+// kNegligible become 0).
+constexpr Real kNegligible = 1e-15;
+void careful_ftran(Real* vec);
+void careful_btran(Real* vec);
+void careful_setpivcol(short lower, int varin, Real* vec);
 
 // ---------------------------------------------------------------------------
 // Numerical trouble of the specified path, found by invert or solvelp. The
