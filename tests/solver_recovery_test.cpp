@@ -95,6 +95,7 @@ class BaselineModel : public ::testing::TestWithParam<BaselineRow> {};
 
 TEST_P(BaselineModel, KeepsStatusObjectiveAndIterations) {
   const BaselineRow row = GetParam();
+  if (row.name.empty()) GTEST_SKIP() << "no model folder";
   if (skip_heavy(row.name)) GTEST_SKIP() << "heavy";
   lp_model* lp = read_model(data_dir() + "/" + row.set + "/" + row.name + ".mps");
   ASSERT_NE(lp, nullptr) << row.name;
