@@ -368,7 +368,7 @@ void debug_print_bounds(Real* upbo, Real* lowbo);
 // caller built it (tolerances relative to each row's size). The recovery
 // path is a careful primal simplex on the same basis: threshold pivoting in
 // its factor, a two-pass ratio test with a pivot tolerance, one composite
-// phase, perturbation of the right-hand sides against stalling and, at the
+// phase, a small random widening of the bounds against stalling and, at the
 // end of its budget, a fresh start from the slack basis. Its optimum is
 // checked again and comes back in the same layout and signs (solution,
 // duals); one it cannot make pass is STAT_FAILED, never STAT_OPTIMUM. The

@@ -35,8 +35,8 @@ using ::testing::internal::GetCapturedStderr;
 namespace {
 
 const std::set<std::string> kHeavy = {
-    "80bau3b", "d6cube", "fit2d",  "fit2p", "greenbea", "bnl2",    "pilotnov",
-    "maros",   "egout",  "enigma", "lseu",  "p0201",    "stein27",
+    "80bau3b", "d6cube", "fit2d", "fit2p",  "greenbea", "bnl2",  "pilotnov",
+    "cycle",   "maros",  "egout", "enigma", "lseu",     "p0201", "stein27",
 };
 
 #ifdef __SANITIZE_ADDRESS__
@@ -127,7 +127,9 @@ class RescuedModel : public ::testing::TestWithParam<const char*> {};
 
 // Each of these fails on the specified path: a zero pivot right after an
 // inversion (boeing2, fffff800, scfxm3, maros, bnl2, greenbea), a singular
-// basis (scsd8, pilotnov) or an optimum that misses a row (modszk1).
+// basis (scsd8, pilotnov; cycle, whose careful run also stalls on a
+// degenerate vertex until the bounds are widened) or an optimum that misses
+// a row (modszk1).
 TEST_P(RescuedModel, ReachesTheKnownOptimumThroughTheRecoveryPath) {
   const std::string name = GetParam();
   if (!have_data()) GTEST_SKIP() << "no model folder";
@@ -152,7 +154,7 @@ TEST_P(RescuedModel, ReachesTheKnownOptimumThroughTheRecoveryPath) {
 
 INSTANTIATE_TEST_SUITE_P(Collection, RescuedModel,
                          ::testing::Values("boeing2", "fffff800", "scfxm3", "maros", "bnl2",
-                                           "greenbea", "scsd8", "pilotnov", "modszk1"),
+                                           "greenbea", "scsd8", "pilotnov", "cycle", "modszk1"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(Recovery, VerboseModelIsToldThatTheCheckFailed) {

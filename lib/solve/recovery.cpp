@@ -19,12 +19,12 @@
 //   tolerance, the second takes, among the rows that limit the step within
 //   that length, the largest |pivot|; pivots below kPivotTolerance never
 //   qualify.
-// - Against stalling: after kStallSteps steps without progress the
-//   right-hand sides are perturbed by small random amounts (at most
-//   kMaxPerturbations times); once the perturbed relaxation is solved the
-//   true right-hand sides come back and the method carries on from that
-//   basis. A run that exhausts its step budget starts once more from the
-//   slack basis, perturbed from the start.
+// - Against stalling: after kStallSteps steps without progress every bound
+//   is widened by small random amounts (at most kMaxPerturbations times),
+//   which takes the degenerate vertex apart without making any point of the
+//   true relaxation infeasible; once the perturbed relaxation is solved the
+//   true bounds come back and the method carries on from that basis. A run that exhausts its step
+//   budget starts once more from the slack basis, perturbed from the start.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -43,16 +43,17 @@ constexpr Real kSmallPivot = 1e-5;            // an aged factor is rebuilt befor
 constexpr int kRefactorPeriod = 50;
 constexpr long kStallSteps = 2000;
 constexpr int kMaxPerturbations = 4;
-constexpr Real kPerturbation = 1e-7;  // relative size of a right-hand side's perturbation
+constexpr Real kPerturbation = 1e-7;  // size of a bound's widening, relative to 1 + min(bound, 1)
 constexpr long kBudgetSteps = 50000;  // steps per attempt: this plus kBudgetPerVariable * Sum
 constexpr long kBudgetPerVariable = 20;
 
 struct Work {
-  std::vector<Real> y;        // [0..Rows] prices
-  std::vector<Real> alpha;    // [0..Rows] transformed entering column
-  std::vector<Real> weight;   // [0..Sum] 1 + squared norm of the column
-  std::vector<char> skip;     // [0..Sum] refused as entering until the next pivot
-  std::vector<Real> true_rh;  // [0..Rows] right-hand sides while perturbed
+  std::vector<Real> y;          // [0..Rows] prices
+  std::vector<Real> alpha;      // [0..Rows] transformed entering column
+  std::vector<Real> weight;     // [0..Sum] 1 + squared norm of the column
+  std::vector<char> skip;       // [0..Sum] refused as entering until the next pivot
+  std::vector<Real> true_rh;    // [0..Rows] right-hand sides while perturbed
+  std::vector<Real> true_upbo;  // [0..Sum] upper bounds while perturbed
   bool perturbed = false;
   int perturbations = 0;
   int pivots_since_invert = 0;
@@ -132,21 +133,43 @@ void install_slack_basis() {
   }
 }
 
-void perturb_rhs(Work& w) {
+// Widens every bound by a small random amount: variable v's lower bound
+// moves to -delta (folded into the right-hand sides, Rh += a_v delta, so the
+// variable still starts at 0) and its upper bound up by delta and another
+// such amount. Unlike a shift of the right-hand sides alone, widening keeps
+// every point of the true relaxation feasible, so dependent equality rows
+// cannot make the perturbed one infeasible.
+void perturb_bounds(Work& w) {
   if (!w.perturbed) {
     w.true_rh.assign(Rh, Rh + Rows + 1);
+    w.true_upbo.assign(Upbo, Upbo + Sum + 1);
     w.perturbed = true;
   }
   w.perturbations++;
-  for (int i = 1; i <= Rows; i++)
-    Rh[i] = w.true_rh[i] + kPerturbation * (1 + next_random(w)) * (1 + std::fabs(w.true_rh[i]));
+  std::copy(w.true_rh.begin(), w.true_rh.end(), Rh);
+  for (int v = 1; v <= Sum; v++) {
+    const Real u = w.true_upbo[v];
+    if (v > Rows && u <= 0) continue;  // a fixed column stays fixed
+    const Real size = 1 + (u < Infinite ? std::min(u, Real(1)) : 1);
+    const Real low = kPerturbation * (1 + next_random(w)) * size;
+    const Real high = kPerturbation * (1 + next_random(w)) * size;
+    if (u < Infinite) Upbo[v] = u + low + high;
+    if (v <= Rows) {
+      Rh[v] += low;
+    } else {
+      const int j = v - Rows;
+      for (int k = Col_end[j - 1]; k < Col_end[j]; k++) Rh[Mat[k].row_nr] += Mat[k].value * low;
+    }
+  }
   refactor(w);
 }
 
-void restore_rhs(Work& w) {
+void restore_bounds(Work& w) {
   if (!w.perturbed) return;
   std::copy(w.true_rh.begin(), w.true_rh.end(), Rh);
+  std::copy(w.true_upbo.begin(), w.true_upbo.end(), Upbo);
   w.perturbed = false;
+  sanitise_flags();
   refactor(w);
 }
 
@@ -338,7 +361,7 @@ int careful_run(Work& w, long budget) {
     const Real infeasible_sum = infeasibility(h);
     progress.record(infeasible_sum);
     if (progress.idle > kStallSteps && w.perturbations < kMaxPerturbations) {
-      perturb_rhs(w);
+      perturb_bounds(w);
       progress.reset();
       continue;
     }
@@ -357,7 +380,7 @@ int careful_run(Work& w, long budget) {
         continue;
       }
       if (w.perturbed) {
-        restore_rhs(w);
+        restore_bounds(w);
         progress.reset();
         continue;
       }
@@ -412,14 +435,15 @@ int recover_lp() {
   const long budget = kBudgetSteps + kBudgetPerVariable * static_cast<long>(Sum);
   int result = careful_run(w, budget);
   if (result == STAT_FAILED) {
-    restore_rhs(w);
+    restore_bounds(w);
     install_slack_basis();
     w.perturbations = 0;
-    perturb_rhs(w);
+    perturb_bounds(w);
     result = careful_run(w, budget);
   }
   if (w.perturbed) {
     std::copy(w.true_rh.begin(), w.true_rh.end(), Rh);
+    std::copy(w.true_upbo.begin(), w.true_upbo.end(), Upbo);
     if (result == STAT_OPTIMUM || result == STAT_INFEASIBLE) result = STAT_FAILED;
   }
   Lp->iterations_total += static_cast<int>(w.steps);
