@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "matrix_copies.h"
 #include "solver.h"
 #include "tabmodel.h"
 
@@ -75,21 +76,32 @@ Real round_near_tolerance(Real value, Real tol) {
 }
 
 void round_vector(Real* vec, int first, int last, Real tol) {
-  for (int i = first; i <= last; i++) vec[i] = round_to_zero(vec[i], tol);
+  if (tol > 0) {
+    for (int i = first; i <= last; i++)
+      if (!is_plus_zero(vec[i])) round_in_place(vec[i], tol);
+  } else {
+    for (int i = first; i <= last; i++) round_in_place(vec[i], tol);
+  }
 }
 
 // ---------------------------------------------------------------------------
 // Applying the file
 
+// A zero entry times a finite pivot stays zero; only the sign of that zero
+// could differ, and the closing rounding turns every zero into +0 when the
+// tolerance is positive. So those products are skipped then.
 void ftran(int first, int last, Real* vec) {
+  const bool zeros_end_as_plus_zero = Epsel > 0;
   for (int j = first; j <= last; j++) {
     const int begin = Eta_col_end[j - 1];
     const int pivot = Eta_col_end[j] - 1;
     const int r = Eta_row_nr[pivot];
-    const Real x = vec[r];
-    if (x != 0) {
-      for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * Eta_value[k];
+    if (is_zero(vec[r])) {
+      if (!zeros_end_as_plus_zero || !is_finite_bits(Eta_value[pivot])) vec[r] *= Eta_value[pivot];
+      continue;
     }
+    const Real x = vec[r];
+    for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * Eta_value[k];
     vec[r] *= Eta_value[pivot];
   }
   round_vector(vec, 0, Rows, Epsel);
@@ -137,7 +149,7 @@ void condensecol(int row_nr, Real* vec) {
   ensure_eta_room();
   int k = Eta_col_end[Eta_size];
   for (int r = 0; r <= Rows; r++) {
-    if (r != row_nr && vec[r] != 0) {
+    if (r != row_nr && !is_zero(vec[r])) {
       Eta_row_nr[k] = r;
       Eta_value[k++] = vec[r];
     }
@@ -432,5 +444,6 @@ short Isvalid(lp_model* lp) {
     }
     lp->empty_cols_reported = TRUE;
   }
+  build_matrix_copies(lp);
   return TRUE;
 }
