@@ -107,13 +107,33 @@ void ftran(int first, int last, Real* vec) {
   round_vector(vec, 0, Rows, Epsel);
 }
 
+// An eta column whose rows all hold zero in vec, its values finite, has
+// the product +0 (the sum of zero terms from +0, rounded, is +0 for any
+// tolerance): btran then only sets the pivot entry to +0.
+namespace {
+
+bool column_meets_only_zeros(int begin, int end, const Real* vec) {
+  for (int k = begin; k < end; k++)
+    if (!is_zero(vec[Eta_row_nr[k]])) return false;
+  for (int k = begin; k < end; k++)
+    if (!is_finite_bits(Eta_value[k])) return false;
+  return true;
+}
+
+}  // namespace
+
 void btran(Real* vec) {
   for (int j = Eta_size; j >= 1; j--) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
+    const int r = Eta_row_nr[end - 1];
+    if (column_meets_only_zeros(begin, end, vec)) {
+      set_plus_zero(vec[r]);
+      continue;
+    }
     Real s = 0;
     for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * Eta_value[k];
-    vec[Eta_row_nr[end - 1]] = round_to_zero(s, Epsel);
+    vec[r] = round_to_zero(s, Epsel);
   }
 }
 
@@ -121,14 +141,31 @@ void btran_pair(Real* vec1, Real* vec2) {
   for (int j = Eta_size; j >= 1; j--) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
-    Real s1 = 0, s2 = 0;
-    for (int k = begin; k < end; k++) {
-      s1 += vec1[Eta_row_nr[k]] * Eta_value[k];
-      s2 += vec2[Eta_row_nr[k]] * Eta_value[k];
-    }
     const int r = Eta_row_nr[end - 1];
-    vec1[r] = round_to_zero(s1, Epsel);
-    vec2[r] = round_to_zero(s2, Epsel);
+    const bool zero1 = column_meets_only_zeros(begin, end, vec1);
+    const bool zero2 = column_meets_only_zeros(begin, end, vec2);
+    if (zero1 && zero2) {
+      set_plus_zero(vec1[r]);
+      set_plus_zero(vec2[r]);
+    } else if (zero1) {
+      Real s2 = 0;
+      for (int k = begin; k < end; k++) s2 += vec2[Eta_row_nr[k]] * Eta_value[k];
+      set_plus_zero(vec1[r]);
+      vec2[r] = round_to_zero(s2, Epsel);
+    } else if (zero2) {
+      Real s1 = 0;
+      for (int k = begin; k < end; k++) s1 += vec1[Eta_row_nr[k]] * Eta_value[k];
+      vec1[r] = round_to_zero(s1, Epsel);
+      set_plus_zero(vec2[r]);
+    } else {
+      Real s1 = 0, s2 = 0;
+      for (int k = begin; k < end; k++) {
+        s1 += vec1[Eta_row_nr[k]] * Eta_value[k];
+        s2 += vec2[Eta_row_nr[k]] * Eta_value[k];
+      }
+      vec1[r] = round_to_zero(s1, Epsel);
+      vec2[r] = round_to_zero(s2, Epsel);
+    }
   }
 }
 

@@ -73,7 +73,7 @@ void walk_rows(const V* value, const Real* y, Real* acc, bool skip_fixed) {
   }
   for (int j = 1; j <= mc.columns; j++) {
     const int v = mc.rows + j;
-    if (Basis[v] || (skip_fixed && Upbo[v] <= 0)) acc[j] = 0;
+    if (Basis[v] || (skip_fixed && Upbo[v] <= 0)) set_plus_zero(acc[j]);
   }
 }
 

@@ -18,6 +18,7 @@
 // every column's objective coefficient is lowered by Extrad.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "matrix_copies.h"
 #include "solver.h"
@@ -226,9 +227,9 @@ void price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row) {
         round_in_place(pivot_row[v], pivot_tol);
         round_in_place(cost_row[v], cost_tol);
       }
-      d[j] = 0;
-      a[j] = 0;
     }
+    std::memset(d, 0, sizeof(Real) * (Columns + 1));
+    std::memset(a, 0, sizeof(Real) * (Columns + 1));
     return;
   }
   for (int j = 1; j <= Columns; j++) {

@@ -53,6 +53,9 @@ inline bool is_zero(const Real& x) { return x == 0; }
 inline bool is_plus_zero(const Real& x) { return x == 0 && !std::signbit(x); }
 #endif
 
+// x := +0 by its bits (one plain store, no trip through the FPU).
+inline void set_plus_zero(Real& x) { std::memset(&x, 0, sizeof x); }
+
 // Warnings about values close to a tolerance stop after this many.
 constexpr int kMaxRoundingWarnings = 20;
 
@@ -79,7 +82,7 @@ inline void round_in_place(Real& x, Real tol) {
   if (magnitude > 0.5 * tol)
     x = round_near_tolerance(x, tol);
   else if (magnitude < tol)
-    x = 0;
+    set_plus_zero(x);
 }
 // The same applied to vec[first..last].
 void round_vector(Real* vec, int first, int last, Real tol);
