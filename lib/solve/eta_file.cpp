@@ -22,9 +22,11 @@
 // Variables: 0 the objective row's own basic variable, 1..Rows the slacks,
 // Rows + j column j. A nonbasic variable at its upper bound (Lower FALSE) is
 // represented by its negated column, so every step moves "up" from 0.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "alloc.h"
@@ -87,11 +89,67 @@ void round_vector(Real* vec, int first, int last, Real tol) {
 // ---------------------------------------------------------------------------
 // Applying the file
 
+namespace {
+
+// Every eta value is also held as a pair of doubles, hi + lo, that sums
+// to it exactly, where there is such a pair (not for infinities, NaN, -0
+// or values beyond the range of doubles): two 64-bit loads and an
+// addition cost less than one load of the 80-bit format, and give the same
+// Real. Columns are split when first applied after they were counted;
+// invert starts the file, and the split copy, afresh.
+struct EtaSplit {
+  const lp_model* lp = nullptr;
+  int columns = 0;                   // eta columns 1..columns are split
+  std::vector<double> hi, lo;        // by position, as Eta_value
+  std::vector<unsigned char> exact;  // [1..columns]: the column's every value is hi + lo
+};
+EtaSplit split;
+
+void forget_split_columns() { split.columns = 0; }
+
+void split_new_columns() {
+  if (split.lp != Lp || split.columns > Eta_size) {
+    split.lp = Lp;
+    split.columns = 0;
+  }
+  if (split.columns == Eta_size) return;
+  const std::size_t entries = Eta_col_end[Eta_size];
+  if (split.hi.size() < entries) {
+    const std::size_t size = std::max<std::size_t>(entries, Eta_alloc);
+    resize_or_die(split.hi, size);
+    resize_or_die(split.lo, size);
+  }
+  if (split.exact.size() < static_cast<std::size_t>(Eta_size) + 1)
+    resize_or_die(split.exact, 2 * static_cast<std::size_t>(Eta_size) + 1);
+  for (int j = split.columns + 1; j <= Eta_size; j++) {
+    bool exact = true;
+    for (int k = Eta_col_end[j - 1]; k < Eta_col_end[j]; k++) {
+      const Real v = Eta_value[k];
+      const double hi = static_cast<double>(v);
+      const double lo = static_cast<double>(v - static_cast<Real>(hi));
+      const Real sum = static_cast<Real>(hi) + static_cast<Real>(lo);
+      exact = exact && same_bits(sum, v);
+      split.hi[k] = hi;
+      split.lo[k] = lo;
+    }
+    split.exact[j] = exact;
+  }
+  split.columns = Eta_size;
+}
+
+// Eta value k read from the split copy.
+inline Real eta_value(int k) {
+  return static_cast<Real>(split.hi[k]) + static_cast<Real>(split.lo[k]);
+}
+
+}  // namespace
+
 // A zero entry times a finite pivot stays zero; only the sign of that zero
 // could differ, and the closing rounding turns every zero into +0 when the
 // tolerance is positive. So those products are skipped then.
 void ftran(int first, int last, Real* vec) {
   const bool zeros_end_as_plus_zero = Epsel > 0;
+  split_new_columns();
   for (int j = first; j <= last; j++) {
     const int begin = Eta_col_end[j - 1];
     const int pivot = Eta_col_end[j] - 1;
@@ -101,7 +159,11 @@ void ftran(int first, int last, Real* vec) {
       continue;
     }
     const Real x = vec[r];
-    for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * Eta_value[k];
+    if (split.exact[j]) {
+      for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * eta_value(k);
+    } else {
+      for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * Eta_value[k];
+    }
     vec[r] *= Eta_value[pivot];
   }
   round_vector(vec, 0, Rows, Epsel);
@@ -109,59 +171,77 @@ void ftran(int first, int last, Real* vec) {
 
 // An eta column whose rows all hold zero in vec, its values finite, has
 // the product +0 (the sum of zero terms from +0, rounded, is +0 for any
-// tolerance): btran then only sets the pivot entry to +0.
+// tolerance): btran then only sets the pivot entry to +0. (A split column's
+// values are all finite.)
 namespace {
 
-bool column_meets_only_zeros(int begin, int end, const Real* vec) {
+bool column_meets_only_zeros(int j, int begin, int end, const Real* vec) {
   for (int k = begin; k < end; k++)
     if (!is_zero(vec[Eta_row_nr[k]])) return false;
+  if (split.exact[j]) return true;
   for (int k = begin; k < end; k++)
     if (!is_finite_bits(Eta_value[k])) return false;
   return true;
 }
 
+// The inner product of eta column begin..end - 1 with vec, summed in order.
+Real column_product(int j, int begin, int end, const Real* vec) {
+  Real s = 0;
+  if (split.exact[j]) {
+    for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * eta_value(k);
+  } else {
+    for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * Eta_value[k];
+  }
+  return s;
+}
+
 }  // namespace
 
 void btran(Real* vec) {
+  split_new_columns();
   for (int j = Eta_size; j >= 1; j--) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
     const int r = Eta_row_nr[end - 1];
-    if (column_meets_only_zeros(begin, end, vec)) {
+    if (column_meets_only_zeros(j, begin, end, vec)) {
       set_plus_zero(vec[r]);
       continue;
     }
-    Real s = 0;
-    for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * Eta_value[k];
-    vec[r] = round_to_zero(s, Epsel);
+    vec[r] = round_to_zero(column_product(j, begin, end, vec), Epsel);
   }
 }
 
 void btran_pair(Real* vec1, Real* vec2) {
+  split_new_columns();
   for (int j = Eta_size; j >= 1; j--) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
     const int r = Eta_row_nr[end - 1];
-    const bool zero1 = column_meets_only_zeros(begin, end, vec1);
-    const bool zero2 = column_meets_only_zeros(begin, end, vec2);
+    const bool zero1 = column_meets_only_zeros(j, begin, end, vec1);
+    const bool zero2 = column_meets_only_zeros(j, begin, end, vec2);
     if (zero1 && zero2) {
       set_plus_zero(vec1[r]);
       set_plus_zero(vec2[r]);
     } else if (zero1) {
-      Real s2 = 0;
-      for (int k = begin; k < end; k++) s2 += vec2[Eta_row_nr[k]] * Eta_value[k];
       set_plus_zero(vec1[r]);
-      vec2[r] = round_to_zero(s2, Epsel);
+      vec2[r] = round_to_zero(column_product(j, begin, end, vec2), Epsel);
     } else if (zero2) {
-      Real s1 = 0;
-      for (int k = begin; k < end; k++) s1 += vec1[Eta_row_nr[k]] * Eta_value[k];
-      vec1[r] = round_to_zero(s1, Epsel);
+      vec1[r] = round_to_zero(column_product(j, begin, end, vec1), Epsel);
       set_plus_zero(vec2[r]);
     } else {
+      // Both sums in one sweep over the column.
       Real s1 = 0, s2 = 0;
-      for (int k = begin; k < end; k++) {
-        s1 += vec1[Eta_row_nr[k]] * Eta_value[k];
-        s2 += vec2[Eta_row_nr[k]] * Eta_value[k];
+      if (split.exact[j]) {
+        for (int k = begin; k < end; k++) {
+          const Real e = eta_value(k);
+          s1 += vec1[Eta_row_nr[k]] * e;
+          s2 += vec2[Eta_row_nr[k]] * e;
+        }
+      } else {
+        for (int k = begin; k < end; k++) {
+          s1 += vec1[Eta_row_nr[k]] * Eta_value[k];
+          s2 += vec2[Eta_row_nr[k]] * Eta_value[k];
+        }
       }
       vec1[r] = round_to_zero(s1, Epsel);
       vec2[r] = round_to_zero(s2, Epsel);
@@ -184,15 +264,17 @@ void resize_eta() {
 
 void condensecol(int row_nr, Real* vec) {
   ensure_eta_room();
+  // Values are copied by their bits: a load and store through the
+  // floating-point stack costs several times more for the 80-bit format.
   int k = Eta_col_end[Eta_size];
   for (int r = 0; r <= Rows; r++) {
     if (r != row_nr && !is_zero(vec[r])) {
       Eta_row_nr[k] = r;
-      Eta_value[k++] = vec[r];
+      std::memcpy(&Eta_value[k++], &vec[r], sizeof(Real));
     }
   }
   Eta_row_nr[k] = row_nr;
-  Eta_value[k++] = vec[row_nr];
+  std::memcpy(&Eta_value[k++], &vec[row_nr], sizeof(Real));
   Eta_col_end[Eta_size + 1] = k;
 }
 
@@ -336,6 +418,7 @@ void start_from_slack_basis() {
   for (int r = 1; r <= Rows; r++)
     if (!Lower[r]) Rhs[r] -= Upbo[r];
   Eta_size = 0;
+  forget_split_columns();
   Num_inv = 0;
 }
 
@@ -482,5 +565,6 @@ short Isvalid(lp_model* lp) {
     lp->empty_cols_reported = TRUE;
   }
   build_matrix_copies(lp);
+  forget_split_columns();
   return TRUE;
 }

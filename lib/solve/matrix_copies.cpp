@@ -6,6 +6,7 @@
 // held as double when every one is exactly a double, else as Real.
 #include "matrix_copies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct MatrixCopies {
   std::vector<double> row_val_d, col_val_d;  // [0..non_zeros - 1]
   std::vector<Real> row_val_l, col_val_l;    // [0..non_zeros - 1]
   std::vector<Real> scratch[2];              // [0..columns], +0 between uses
+  std::vector<double> y_hi, y_lo;            // [0..rows] y split for the column walk
 };
 MatrixCopies mc;
 
@@ -77,16 +79,82 @@ void walk_rows(const V* value, const Real* y, Real* acc, bool skip_fixed) {
   }
 }
 
-template <class V>
-void walk_columns(const V* value, const Real* y, Real* acc, bool skip_fixed) {
+// y_i held as the pair of doubles hi + lo that sums to it exactly: two
+// 64-bit loads and an addition cost less than one 80-bit load.
+struct SplitY {
+  const double* hi;
+  const double* lo;
+  Real operator[](int i) const { return static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]); }
+};
+
+template <class V, class Y>
+Real column_product(const V* value, const int* row, const Y& y, int begin, int end) {
+  Real d = 0;
+  for (int k = begin; k < end; k++) d += y[row[k]] * static_cast<Real>(value[k]);
+  return d;
+}
+
+// Four columns' products at once: each sum is a chain of dependent
+// additions, and four independent chains keep the floating-point unit
+// busy. Every column still adds its own terms in its own order.
+template <class V, class Y>
+void four_column_products(const V* value, const int* row, const Y& y, const int* cols, Real* acc) {
+  int k0 = Col_end[cols[0] - 1], k1 = Col_end[cols[1] - 1];
+  int k2 = Col_end[cols[2] - 1], k3 = Col_end[cols[3] - 1];
+  const int e0 = Col_end[cols[0]], e1 = Col_end[cols[1]];
+  const int e2 = Col_end[cols[2]], e3 = Col_end[cols[3]];
+  const int common = std::min(std::min(e0 - k0, e1 - k1), std::min(e2 - k2, e3 - k3));
+  Real d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+  for (int t = 0; t < common; t++) {
+    d0 += y[row[k0 + t]] * static_cast<Real>(value[k0 + t]);
+    d1 += y[row[k1 + t]] * static_cast<Real>(value[k1 + t]);
+    d2 += y[row[k2 + t]] * static_cast<Real>(value[k2 + t]);
+    d3 += y[row[k3 + t]] * static_cast<Real>(value[k3 + t]);
+  }
+  k0 += common, k1 += common, k2 += common, k3 += common;
+  for (; k0 < e0; k0++) d0 += y[row[k0]] * static_cast<Real>(value[k0]);
+  for (; k1 < e1; k1++) d1 += y[row[k1]] * static_cast<Real>(value[k1]);
+  for (; k2 < e2; k2++) d2 += y[row[k2]] * static_cast<Real>(value[k2]);
+  for (; k3 < e3; k3++) d3 += y[row[k3]] * static_cast<Real>(value[k3]);
+  acc[cols[0]] = d0;
+  acc[cols[1]] = d1;
+  acc[cols[2]] = d2;
+  acc[cols[3]] = d3;
+}
+
+template <class V, class Y>
+void walk_columns(const V* value, const Y& y, Real* acc, bool skip_fixed) {
   const int* row = mc.col_row.data();
+  int cols[4];
+  int pending = 0;
   for (int j = 1; j <= mc.columns; j++) {
     const int v = mc.rows + j;
     if (Basis[v] || (skip_fixed && Upbo[v] <= 0)) continue;
-    Real d = 0;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) d += y[row[k]] * static_cast<Real>(value[k]);
-    acc[j] = d;
+    cols[pending++] = j;
+    if (pending == 4) {
+      four_column_products(value, row, y, cols, acc);
+      pending = 0;
+    }
   }
+  for (int p = 0; p < pending; p++)
+    acc[cols[p]] = column_product(value, row, y, Col_end[cols[p] - 1], Col_end[cols[p]]);
+}
+
+// Splits y into mc.y_hi + mc.y_lo; FALSE when some y_i is not such a sum
+// (infinite, NaN, or beyond the range of doubles), and then nothing is
+// used. A zero may lose its sign: a sum that starts from +0 ends the same
+// for a term of either zero.
+bool split_y(const Real* y) {
+  mc.y_hi.resize(mc.rows + 1);
+  mc.y_lo.resize(mc.rows + 1);
+  for (int i = 0; i <= mc.rows; i++) {
+    const double hi = static_cast<double>(y[i]);
+    const double lo = static_cast<double>(y[i] - static_cast<Real>(hi));
+    if (!(static_cast<Real>(hi) + static_cast<Real>(lo) == y[i])) return false;
+    mc.y_hi[i] = hi;
+    mc.y_lo[i] = lo;
+  }
+  return true;
 }
 
 bool all_exact_doubles(const lp_model* lp) {
@@ -138,6 +206,8 @@ void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed) {
       walk_rows(mc.row_val_d.data(), y, acc, skip_fixed);
     else
       walk_rows(mc.row_val_l.data(), y, acc, skip_fixed);
+  } else if (mc.as_double && split_y(y)) {
+    walk_columns(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}, acc, skip_fixed);
   } else if (mc.as_double) {
     walk_columns(mc.col_val_d.data(), y, acc, skip_fixed);
   } else {

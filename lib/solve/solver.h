@@ -53,6 +53,16 @@ inline bool is_zero(const Real& x) { return x == 0; }
 inline bool is_plus_zero(const Real& x) { return x == 0 && !std::signbit(x); }
 #endif
 
+// a and b hold the same value bit for bit (the 80-bit format's padding
+// bytes aside).
+inline bool same_bits(const Real& a, const Real& b) {
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  return std::memcmp(&a, &b, 10) == 0;
+#else
+  return std::memcmp(&a, &b, sizeof(Real)) == 0;
+#endif
+}
+
 // x := +0 by its bits (one plain store, no trip through the FPU).
 inline void set_plus_zero(Real& x) { std::memset(&x, 0, sizeof x); }
 
