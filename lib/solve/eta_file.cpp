@@ -184,35 +184,119 @@ bool column_meets_only_zeros(int j, int begin, int end, const Real* vec) {
   return true;
 }
 
-// The inner product of eta column begin..end - 1 with vec, summed in order.
-Real column_product(int j, int begin, int end, const Real* vec) {
-  Real s = 0;
-  if (split.exact[j]) {
-    for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * eta_value(k);
-  } else {
-    for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * Eta_value[k];
+// The readers of a vector or of the eta values: a Real array as it is, or
+// a split copy whose pairs give the same Reals.
+struct RealArray {
+  const Real* p;
+  Real operator[](int i) const { return p[i]; }
+};
+struct SplitArray {
+  const double* hi;
+  const double* lo;
+  Real operator[](int i) const { return static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]); }
+};
+
+// Splits x into hi + lo; FALSE when the pair does not give x again (an
+// infinity, NaN, or a value beyond the range of doubles). The sign of a
+// zero may be lost: btran's sums start from +0 and add zero terms of
+// either sign to the same end.
+inline bool split_value(Real x, double* hi, double* lo) {
+  *hi = static_cast<double>(x);
+  *lo = static_cast<double>(x - static_cast<Real>(*hi));
+  return static_cast<Real>(*hi) + static_cast<Real>(*lo) == x;
+}
+
+// A vector of btran held split beside the Real one, which stays the
+// reference: each entry btran writes is split again, and when one does not
+// split the Real entries are read from then on.
+struct SplitVector {
+  std::vector<double> hi, lo;
+  bool active = false;
+
+  void start(const Real* vec) {
+    if (hi.size() < static_cast<std::size_t>(Rows) + 1) {
+      resize_or_die(hi, Rows + 1);
+      resize_or_die(lo, Rows + 1);
+    }
+    active = true;
+    for (int i = 0; i <= Rows && active; i++) active = split_value(vec[i], &hi[i], &lo[i]);
   }
+  void update(int r, Real x) {
+    if (active) active = split_value(x, &hi[r], &lo[r]);
+  }
+  SplitArray reader() const { return SplitArray{hi.data(), lo.data()}; }
+};
+SplitVector split_vec[2];
+
+// The inner product of eta column begin..end - 1 with a vector, summed in
+// order.
+template <class V, class E>
+Real dot(const V& vec, const E& eta, int begin, int end) {
+  Real s = 0;
+  for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * eta[k];
   return s;
+}
+
+template <class V>
+Real column_product(int j, int begin, int end, const V& vec) {
+  if (split.exact[j]) return dot(vec, SplitArray{split.hi.data(), split.lo.data()}, begin, end);
+  return dot(vec, RealArray{Eta_value}, begin, end);
+}
+
+Real column_product(int j, int begin, int end, const Real* vec, const SplitVector& sv) {
+  if (sv.active) return column_product(j, begin, end, sv.reader());
+  return column_product(j, begin, end, RealArray{vec});
+}
+
+// Both inner products in one sweep over the column.
+template <class V1, class V2, class E>
+void dot_pair(const V1& vec1, const V2& vec2, const E& eta, int begin, int end, Real* s1,
+              Real* s2) {
+  Real a = 0, b = 0;
+  for (int k = begin; k < end; k++) {
+    const Real e = eta[k];
+    a += vec1[Eta_row_nr[k]] * e;
+    b += vec2[Eta_row_nr[k]] * e;
+  }
+  *s1 = a;
+  *s2 = b;
+}
+
+template <class E>
+void column_products(const E& eta, int begin, int end, const Real* vec1, const Real* vec2, Real* s1,
+                     Real* s2) {
+  const SplitVector &sv1 = split_vec[0], &sv2 = split_vec[1];
+  if (sv1.active && sv2.active)
+    dot_pair(sv1.reader(), sv2.reader(), eta, begin, end, s1, s2);
+  else
+    dot_pair(RealArray{vec1}, RealArray{vec2}, eta, begin, end, s1, s2);
 }
 
 }  // namespace
 
 void btran(Real* vec) {
   split_new_columns();
+  SplitVector& sv = split_vec[0];
+  sv.start(vec);
   for (int j = Eta_size; j >= 1; j--) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
     const int r = Eta_row_nr[end - 1];
     if (column_meets_only_zeros(j, begin, end, vec)) {
       set_plus_zero(vec[r]);
+      sv.update(r, 0);
       continue;
     }
-    vec[r] = round_to_zero(column_product(j, begin, end, vec), Epsel);
+    vec[r] = round_to_zero(column_product(j, begin, end, vec, sv), Epsel);
+    sv.update(r, vec[r]);
   }
 }
 
 void btran_pair(Real* vec1, Real* vec2) {
   split_new_columns();
+  SplitVector &sv1 = split_vec[0], &sv2 = split_vec[1];
+  sv1.start(vec1);
+  sv2.start(vec2);
   for (int j = Eta_size; j >= 1; j--) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
@@ -224,28 +308,22 @@ void btran_pair(Real* vec1, Real* vec2) {
       set_plus_zero(vec2[r]);
     } else if (zero1) {
       set_plus_zero(vec1[r]);
-      vec2[r] = round_to_zero(column_product(j, begin, end, vec2), Epsel);
+      vec2[r] = round_to_zero(column_product(j, begin, end, vec2, sv2), Epsel);
     } else if (zero2) {
-      vec1[r] = round_to_zero(column_product(j, begin, end, vec1), Epsel);
+      vec1[r] = round_to_zero(column_product(j, begin, end, vec1, sv1), Epsel);
       set_plus_zero(vec2[r]);
     } else {
-      // Both sums in one sweep over the column.
-      Real s1 = 0, s2 = 0;
-      if (split.exact[j]) {
-        for (int k = begin; k < end; k++) {
-          const Real e = eta_value(k);
-          s1 += vec1[Eta_row_nr[k]] * e;
-          s2 += vec2[Eta_row_nr[k]] * e;
-        }
-      } else {
-        for (int k = begin; k < end; k++) {
-          s1 += vec1[Eta_row_nr[k]] * Eta_value[k];
-          s2 += vec2[Eta_row_nr[k]] * Eta_value[k];
-        }
-      }
+      Real s1, s2;
+      if (split.exact[j])
+        column_products(SplitArray{split.hi.data(), split.lo.data()}, begin, end, vec1, vec2, &s1,
+                        &s2);
+      else
+        column_products(RealArray{Eta_value}, begin, end, vec1, vec2, &s1, &s2);
       vec1[r] = round_to_zero(s1, Epsel);
       vec2[r] = round_to_zero(s2, Epsel);
     }
+    sv1.update(r, vec1[r]);
+    sv2.update(r, vec2[r]);
   }
 }
 
@@ -497,17 +575,63 @@ void place_remaining_columns() {
   }
 }
 
-// The column singletons, last found first, untransformed.
+// Condenses column j, untransformed, for pivot row r straight from its
+// entries, as condensecol would from the dense column (rows in increasing
+// order, exact zeros left out, the pivot last); returns the pivot value.
+// Only for a column whose rows strictly increase.
+Real condense_sparse_column(int j, int r) {
+  ensure_eta_room();
+  int k = Eta_col_end[Eta_size];
+  int e = Col_end[j - 1];
+  const int end = Col_end[j];
+  Real top = 0;  // row 0 of the dense column: the objective entry less Extrad
+  if (e < end && Mat[e].row_nr == 0) top = Mat[e++].value;
+  top -= Extrad;
+  if (!is_zero(top)) {
+    Eta_row_nr[k] = 0;
+    std::memcpy(&Eta_value[k++], &top, sizeof(Real));
+  }
+  Real pivot = 0;
+  for (; e < end; e++) {
+    const mat_entry& m = Mat[e];
+    if (m.row_nr == r) {
+      pivot = m.value;
+    } else if (!is_zero(m.value)) {
+      Eta_row_nr[k] = m.row_nr;
+      std::memcpy(&Eta_value[k++], &m.value, sizeof(Real));
+    }
+  }
+  Eta_row_nr[k] = r;
+  std::memcpy(&Eta_value[k++], &pivot, sizeof(Real));
+  Eta_col_end[Eta_size + 1] = k;
+  return pivot;
+}
+
+bool rows_strictly_increase(int j) {
+  for (int k = Col_end[j - 1] + 1; k < Col_end[j]; k++)
+    if (Mat[k].row_nr <= Mat[k - 1].row_nr) return false;
+  return true;
+}
+
+// The column singletons, last found first, untransformed. A column whose
+// rows strictly increase is condensed from its entries, without a pass
+// over every row.
 void place_column_singletons(int queued) {
   Real* col = work.column.data();
   for (int q = queued - 1; q >= 0; q--) {
     const int j = work.queue_col[q];
     const int r = work.queue_row[q];
-    for (int i = 0; i <= Rows; i++) col[i] = 0;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) col[Mat[k].row_nr] = Mat[k].value;
-    col[0] -= Extrad;
-    condensecol(r, col);
-    rhsmincol(Rhs[r] / col[r], r, Rows + j);
+    Real pivot;
+    if (rows_strictly_increase(j)) {
+      pivot = condense_sparse_column(j, r);
+    } else {
+      for (int i = 0; i <= Rows; i++) col[i] = 0;
+      for (int k = Col_end[j - 1]; k < Col_end[j]; k++) col[Mat[k].row_nr] = Mat[k].value;
+      col[0] -= Extrad;
+      condensecol(r, col);
+      pivot = col[r];
+    }
+    rhsmincol(Rhs[r] / pivot, r, Rows + j);
     addetacol();
   }
 }
