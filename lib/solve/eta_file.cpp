@@ -23,6 +23,7 @@
 // Rows + j column j. A nonbasic variable at its upper bound (Lower FALSE) is
 // represented by its negated column, so every step moves "up" from 0.
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -137,53 +138,6 @@ void split_new_columns() {
   split.columns = Eta_size;
 }
 
-// Eta value k read from the split copy.
-inline Real eta_value(int k) {
-  return static_cast<Real>(split.hi[k]) + static_cast<Real>(split.lo[k]);
-}
-
-}  // namespace
-
-// A zero entry times a finite pivot stays zero; only the sign of that zero
-// could differ, and the closing rounding turns every zero into +0 when the
-// tolerance is positive. So those products are skipped then.
-void ftran(int first, int last, Real* vec) {
-  const bool zeros_end_as_plus_zero = Epsel > 0;
-  split_new_columns();
-  for (int j = first; j <= last; j++) {
-    const int begin = Eta_col_end[j - 1];
-    const int pivot = Eta_col_end[j] - 1;
-    const int r = Eta_row_nr[pivot];
-    if (is_zero(vec[r])) {
-      if (!zeros_end_as_plus_zero || !is_finite_bits(Eta_value[pivot])) vec[r] *= Eta_value[pivot];
-      continue;
-    }
-    const Real x = vec[r];
-    if (split.exact[j]) {
-      for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * eta_value(k);
-    } else {
-      for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * Eta_value[k];
-    }
-    vec[r] *= Eta_value[pivot];
-  }
-  round_vector(vec, 0, Rows, Epsel);
-}
-
-// An eta column whose rows all hold zero in vec, its values finite, has
-// the product +0 (the sum of zero terms from +0, rounded, is +0 for any
-// tolerance): btran then only sets the pivot entry to +0. (A split column's
-// values are all finite.)
-namespace {
-
-bool column_meets_only_zeros(int j, int begin, int end, const Real* vec) {
-  for (int k = begin; k < end; k++)
-    if (!is_zero(vec[Eta_row_nr[k]])) return false;
-  if (split.exact[j]) return true;
-  for (int k = begin; k < end; k++)
-    if (!is_finite_bits(Eta_value[k])) return false;
-  return true;
-}
-
 // The readers of a vector or of the eta values: a Real array as it is, or
 // a split copy whose pairs give the same Reals.
 struct RealArray {
@@ -227,6 +181,124 @@ struct SplitVector {
   SplitArray reader() const { return SplitArray{hi.data(), lo.data()}; }
 };
 SplitVector split_vec[2];
+
+// Entries ftran's last call applied.
+long long ftran_entries_applied = 0;
+
+// ftran's column by column updates, on vec itself.
+template <class E>
+void apply_column(const E& eta, int begin, int pivot, Real x, Real* vec) {
+  for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * eta[k];
+}
+
+void ftran_on_reals(int first, int last, Real* vec) {
+  const bool zeros_end_as_plus_zero = Epsel > 0;
+  for (int j = first; j <= last; j++) {
+    const int begin = Eta_col_end[j - 1];
+    const int pivot = Eta_col_end[j] - 1;
+    const int r = Eta_row_nr[pivot];
+    if (is_zero(vec[r])) {
+      if (!zeros_end_as_plus_zero || !is_finite_bits(Eta_value[pivot])) vec[r] *= Eta_value[pivot];
+      continue;
+    }
+    const Real x = vec[r];
+    ftran_entries_applied += pivot - begin;
+    if (split.exact[j])
+      apply_column(SplitArray{split.hi.data(), split.lo.data()}, begin, pivot, x, vec);
+    else
+      apply_column(RealArray{Eta_value}, begin, pivot, x, vec);
+    vec[r] *= Eta_value[pivot];
+  }
+}
+
+// The same updates on a split copy of vec: each sum is formed in 80 bits
+// as before and stored as hi := its double, lo := the double of what is
+// left, which gives it back exactly unless it lies beyond the range of
+// doubles. Such a value raises the underflow or overflow flag when stored
+// (an infinity the invalid flag), and then nothing is kept and the caller
+// runs the updates on the Reals. Only with a positive tolerance, where the
+// closing rounding makes every zero +0, so the signs of zeros, which the
+// split may change, do not matter.
+template <class E>
+void apply_column_split(const E& eta, int begin, int pivot, Real x, double* hi, double* lo) {
+  for (int k = begin; k < pivot; k++) {
+    const int i = Eta_row_nr[k];
+    const Real t = (static_cast<Real>(hi[i]) + static_cast<Real>(lo[i])) + x * eta[k];
+    const double h = static_cast<double>(t);
+    hi[i] = h;
+    lo[i] = static_cast<double>(t - static_cast<Real>(h));
+  }
+}
+
+bool ftran_on_split(int first, int last, Real* vec) {
+  SplitVector& sv = split_vec[0];
+  sv.start(vec);
+  if (!sv.active) return false;
+  double* hi = sv.hi.data();
+  double* lo = sv.lo.data();
+  constexpr int kRangeFlags = FE_UNDERFLOW | FE_OVERFLOW | FE_INVALID;
+  std::fexcept_t saved;
+  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  std::feclearexcept(kRangeFlags);
+  bool kept = true;
+  for (int j = first; j <= last && kept; j++) {
+    const int begin = Eta_col_end[j - 1];
+    const int pivot = Eta_col_end[j] - 1;
+    const int r = Eta_row_nr[pivot];
+    if (hi[r] == 0) continue;  // the value is 0 (a tiny one raised the underflow flag)
+    if (!is_finite_bits(Eta_value[pivot])) {
+      kept = false;
+      break;
+    }
+    const Real x = static_cast<Real>(hi[r]) + static_cast<Real>(lo[r]);
+    ftran_entries_applied += pivot - begin;
+    if (split.exact[j])
+      apply_column_split(SplitArray{split.hi.data(), split.lo.data()}, begin, pivot, x, hi, lo);
+    else
+      apply_column_split(RealArray{Eta_value}, begin, pivot, x, hi, lo);
+    const Real t = x * Eta_value[pivot];
+    const double h = static_cast<double>(t);
+    hi[r] = h;
+    lo[r] = static_cast<double>(t - static_cast<Real>(h));
+  }
+  kept = kept && !std::fetestexcept(kRangeFlags);
+  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+  if (!kept) return false;
+  for (int i = 0; i <= Rows; i++) vec[i] = static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]);
+  return true;
+}
+
+}  // namespace
+
+// A zero entry times a finite pivot stays zero; only the sign of that zero
+// could differ, and the closing rounding turns every zero into +0 when the
+// tolerance is positive. So those products are skipped then.
+// The split copy costs two passes over the rows; it pays for itself once
+// a few times that many entries are applied, which the previous call's
+// count predicts well enough (both ways give the same numbers).
+void ftran(int first, int last, Real* vec) {
+  split_new_columns();
+  const bool split_pays = ftran_entries_applied >= 4LL * (Rows + 1);
+  ftran_entries_applied = 0;
+  if (!(Epsel > 0 && split_pays && ftran_on_split(first, last, vec)))
+    ftran_on_reals(first, last, vec);
+  round_vector(vec, 0, Rows, Epsel);
+}
+
+// An eta column whose rows all hold zero in vec, its values finite, has
+// the product +0 (the sum of zero terms from +0, rounded, is +0 for any
+// tolerance): btran then only sets the pivot entry to +0. (A split column's
+// values are all finite.)
+namespace {
+
+bool column_meets_only_zeros(int j, int begin, int end, const Real* vec) {
+  for (int k = begin; k < end; k++)
+    if (!is_zero(vec[Eta_row_nr[k]])) return false;
+  if (split.exact[j]) return true;
+  for (int k = begin; k < end; k++)
+    if (!is_finite_bits(Eta_value[k])) return false;
+  return true;
+}
 
 // The inner product of eta column begin..end - 1 with a vector, summed in
 // order.
