@@ -573,9 +573,11 @@ void start_from_slack_basis() {
 }
 
 // Rows with exactly one basic column left to place pivot on that column.
+// (The scans go round without a division per step: in branch and bound,
+// where every node inverts, they are much of a node's cost.)
 void place_row_singletons() {
   int idle = 0;
-  for (int r = 1; Rows > 0 && idle < Rows; r = r % Rows + 1) {
+  for (int r = 1; Rows > 0 && idle < Rows; r = r == Rows ? 1 : r + 1) {
     if (!work.row_open[r] || work.row_count[r] != 1) {
       idle++;
       continue;
@@ -603,7 +605,7 @@ void place_row_singletons() {
 int find_column_singletons() {
   int queued = 0;
   int idle = 0;
-  for (int j = 1; Columns > 0 && idle < Columns; j = j % Columns + 1) {
+  for (int j = 1; Columns > 0 && idle < Columns; j = j == Columns ? 1 : j + 1) {
     if (!work.col_place[j] || work.col_count[j] != 1) {
       idle++;
       continue;
