@@ -116,7 +116,7 @@ void split_new_columns() {
   if (split.columns == Eta_size) return;
   const std::size_t entries = Eta_col_end[Eta_size];
   if (split.hi.size() < entries) {
-    const std::size_t size = std::max<std::size_t>(entries, Eta_alloc);
+    const std::size_t size = 2 * entries;  // room to grow, without touching all of Eta_alloc
     resize_or_die(split.hi, size);
     resize_or_die(split.lo, size);
   }
