@@ -138,6 +138,10 @@ void split_new_columns() {
   split.columns = Eta_size;
 }
 
+// Column j's values can be read from the split copy (a column beyond the
+// split ones, which the solver never applies, is read as 80-bit values).
+inline bool column_is_split(int j) { return j <= split.columns && split.exact[j]; }
+
 // The readers of a vector or of the eta values: a Real array as it is, or
 // a split copy whose pairs give the same Reals.
 struct RealArray {
@@ -203,7 +207,7 @@ void ftran_on_reals(int first, int last, Real* vec) {
     }
     const Real x = vec[r];
     ftran_entries_applied += pivot - begin;
-    if (split.exact[j])
+    if (column_is_split(j))
       apply_column(SplitArray{split.hi.data(), split.lo.data()}, begin, pivot, x, vec);
     else
       apply_column(RealArray{Eta_value}, begin, pivot, x, vec);
@@ -252,7 +256,7 @@ bool ftran_on_split(int first, int last, Real* vec) {
     }
     const Real x = static_cast<Real>(hi[r]) + static_cast<Real>(lo[r]);
     ftran_entries_applied += pivot - begin;
-    if (split.exact[j])
+    if (column_is_split(j))
       apply_column_split(SplitArray{split.hi.data(), split.lo.data()}, begin, pivot, x, hi, lo);
     else
       apply_column_split(RealArray{Eta_value}, begin, pivot, x, hi, lo);
@@ -294,7 +298,7 @@ namespace {
 bool column_meets_only_zeros(int j, int begin, int end, const Real* vec) {
   for (int k = begin; k < end; k++)
     if (!is_zero(vec[Eta_row_nr[k]])) return false;
-  if (split.exact[j]) return true;
+  if (column_is_split(j)) return true;
   for (int k = begin; k < end; k++)
     if (!is_finite_bits(Eta_value[k])) return false;
   return true;
@@ -311,7 +315,7 @@ Real dot(const V& vec, const E& eta, int begin, int end) {
 
 template <class V>
 Real column_product(int j, int begin, int end, const V& vec) {
-  if (split.exact[j]) return dot(vec, SplitArray{split.hi.data(), split.lo.data()}, begin, end);
+  if (column_is_split(j)) return dot(vec, SplitArray{split.hi.data(), split.lo.data()}, begin, end);
   return dot(vec, RealArray{Eta_value}, begin, end);
 }
 
@@ -386,7 +390,7 @@ void btran_pair(Real* vec1, Real* vec2) {
       set_plus_zero(vec2[r]);
     } else {
       Real s1, s2;
-      if (split.exact[j])
+      if (column_is_split(j))
         column_products(SplitArray{split.hi.data(), split.lo.data()}, begin, end, vec1, vec2, &s1,
                         &s2);
       else
