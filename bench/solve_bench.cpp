@@ -11,8 +11,10 @@
 // with status 0 (those the simplex method as specified solves);
 // SOLVE_BENCH_PEER=0 leaves glpsol out (for timing this process whole).
 //
-// A model on which the solver ends the process ("Inverting failed") is
-// reported with status -1 instead of ending the benchmark.
+// The counter recoveries says how many relaxations the recovery path
+// solved again (0: the specified method alone). Should the solver ever end
+// the process, the model is reported with status -1 instead of ending the
+// benchmark.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -130,7 +132,7 @@ double since(std::chrono::steady_clock::time_point start) {
 
 void BM_Solve(benchmark::State& state, const Model& model, bool glpsol) {
   const std::string path = kDataDir + "/netlib/" + model.name + ".mps";
-  int status = 0, iterations = 0;
+  int status = 0, iterations = 0, recoveries = 0;
   double value = 0, seconds = 0, solve_seconds = 0;
   for (auto _ : state) {
     QuietStderr quiet;
@@ -154,6 +156,7 @@ void BM_Solve(benchmark::State& state, const Model& model, bool glpsol) {
     set_exit_hook(nullptr);
     state.SetIterationTime(seconds);
     iterations = lp->iterations_total;
+    recoveries = lp->recoveries;
     value = static_cast<double>(lp->best_solution[0]);
     delete_lp(lp);
   }
@@ -161,6 +164,7 @@ void BM_Solve(benchmark::State& state, const Model& model, bool glpsol) {
   state.counters["solve_ms"] = 1e3 * solve_seconds;
   state.counters["us_per_iter"] = iterations > 0 ? 1e6 * solve_seconds / iterations : 0;
   state.counters["status"] = status;
+  state.counters["recoveries"] = recoveries;
   // Agreement with the known optimum in decimal digits (-log10 of the
   // relative difference, 16 for an exact match); -1 when not solved.
   const double relative = std::fabs(value - model.known) / std::max(1.0, std::fabs(model.known));
