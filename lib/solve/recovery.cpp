@@ -7,7 +7,9 @@
 //
 // - The factor is built by careful_invert (threshold pivoting; a dependent
 //   column leaves the basis for a slack) and rebuilt every kRefactorPeriod
-//   pivots, before a small pivot on an aged factor, and before any verdict.
+//   pivots (later for a factor far denser than the matrix, see
+//   factor_aged), before a small pivot on an aged factor, and before any
+//   verdict.
 // - One composite method for both phases: while some basic value lies
 //   outside its bounds by more than kFeasibilityTolerance, the prices are
 //   those of the sum of infeasibilities, h B^-1 with h_i = +1 below 0 and -1
@@ -41,6 +43,11 @@ constexpr Real kOptimalityTolerance = 1e-9;   // reduced costs
 constexpr Real kPivotTolerance = 1e-9;        // smallest |pivot| of the ratio test
 constexpr Real kSmallPivot = 1e-5;            // an aged factor is rebuilt before such a pivot
 constexpr int kRefactorPeriod = 50;
+// A factor with more than kDenseFactor entries per entry of the matrix costs
+// far more to rebuild than the pivots that age it: it is rebuilt once the
+// pivots have added half its size, or after kLongRefactorPeriod pivots.
+constexpr long kDenseFactor = 20;
+constexpr int kLongRefactorPeriod = 1000;
 constexpr long kStallSteps = 2000;
 constexpr int kMaxPerturbations = 4;
 constexpr Real kPerturbation = 1e-7;  // size of a bound's widening, relative to 1 + min(bound, 1)
@@ -57,6 +64,7 @@ struct Work {
   bool perturbed = false;
   int perturbations = 0;
   int pivots_since_invert = 0;
+  long factor_entries = 0;  // eta entries right after the last inversion
   long steps = 0;
   unsigned random_state = 1;
 };
@@ -116,6 +124,14 @@ namespace {
 void refactor(Work& w) {
   careful_invert();
   w.pivots_since_invert = 0;
+  w.factor_entries = Eta_col_end[Eta_size];
+}
+
+bool factor_aged(const Work& w) {
+  if (w.pivots_since_invert < kRefactorPeriod) return false;
+  const long size = w.factor_entries;
+  if (size <= kDenseFactor * (static_cast<long>(Lp->non_zeros) + Rows)) return true;
+  return Eta_col_end[Eta_size] - size >= size / 2 || w.pivots_since_invert >= kLongRefactorPeriod;
 }
 
 // Basic variables must be at their lower bound in the Lower sense, and a
@@ -356,7 +372,7 @@ int careful_run(Work& w, long budget) {
   for (long step = 0;; step++) {
     if (Lp->break_off != nullptr && break_off_requested()) return STAT_BROKEN_OFF;
     if (step >= budget) return STAT_FAILED;
-    if (w.pivots_since_invert >= kRefactorPeriod) refactor(w);
+    if (factor_aged(w)) refactor(w);
 
     const Real infeasible_sum = infeasibility(h);
     progress.record(infeasible_sum);
