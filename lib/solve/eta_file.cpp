@@ -180,7 +180,13 @@ struct SplitVector {
       resize_or_die(lo, Rows + 1);
     }
     active = true;
-    for (int i = 0; i <= Rows && active; i++) active = split_value(vec[i], &hi[i], &lo[i]);
+    for (int i = 0; i <= Rows && active; i++) {
+      if (is_plus_zero(vec[i])) {  // the common entry, split without arithmetic
+        hi[i] = lo[i] = 0;
+        continue;
+      }
+      active = split_value(vec[i], &hi[i], &lo[i]);
+    }
   }
   void update(int r, Real x) {
     if (active) active = split_value(x, &hi[r], &lo[r]);
@@ -271,7 +277,15 @@ bool ftran_on_split(int first, int last, Real* vec) {
   kept = kept && !std::fetestexcept(kRangeFlags);
   std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
   if (!kept) return false;
-  for (int i = 0; i <= Rows; i++) vec[i] = static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]);
+  // Copied back and rounded in one pass, in index order as round_vector
+  // would (a zero of either sign rounds to +0 with the positive tolerance).
+  const Real tol = Epsel;
+  for (int i = 0; i <= Rows; i++) {
+    if (hi[i] == 0)
+      set_plus_zero(vec[i]);
+    else
+      vec[i] = round_to_zero(static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]), tol);
+  }
   return true;
 }
 
@@ -287,8 +301,8 @@ void ftran(int first, int last, Real* vec) {
   split_new_columns();
   const bool split_pays = ftran_entries_applied >= 4LL * (Rows + 1);
   ftran_entries_applied = 0;
-  if (!(Epsel > 0 && split_pays && ftran_on_split(first, last, vec)))
-    ftran_on_reals(first, last, vec);
+  if (Epsel > 0 && split_pays && ftran_on_split(first, last, vec)) return;  // rounded there
+  ftran_on_reals(first, last, vec);
   round_vector(vec, 0, Rows, Epsel);
 }
 
@@ -499,7 +513,7 @@ void addetacol() {
 
 void setpivcol(short lower, int varin, Real* vec) {
   const Real f = lower ? 1 : -1;
-  for (int i = 0; i <= Rows; i++) vec[i] = 0;
+  std::memset(vec, 0, sizeof(Real) * (Rows + 1));  // +0 by its bits
   if (varin > Rows) {
     const int j = varin - Rows;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) vec[Mat[k].row_nr] = f * Mat[k].value;

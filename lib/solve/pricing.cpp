@@ -56,7 +56,7 @@ short colprim(int* colnr, short bound_flip, Real* cost_row) {
     }
   };
   if (!bound_flip) {
-    for (int v = 1; v <= Sum; v++) cost_row[v] = 0;
+    std::memset(cost_row + 1, 0, sizeof(Real) * Sum);  // +0 by its bits
     cost_row[0] = 1;
     btran(cost_row);
     price_columns(cost_row);
@@ -229,10 +229,8 @@ void round_dual_rows(Real* pivot_row, Real* cost_row, int first, int last) {
 // (in increasing order, as the separate pass would), and TRUE is returned;
 // otherwise the caller makes its choice in a pass of its own.
 bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* choice) {
-  for (int i = 0; i <= Rows; i++) {
-    pivot_row[i] = 0;
-    cost_row[i] = 0;
-  }
+  std::memset(pivot_row, 0, sizeof(Real) * (Rows + 1));  // +0 by its bits
+  std::memset(cost_row, 0, sizeof(Real) * (Rows + 1));
   cost_row[0] = 1;
   pivot_row[row_nr] = 1;
   btran_pair(pivot_row, cost_row);
