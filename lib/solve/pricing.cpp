@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "alloc.h"
 #include "matrix_copies.h"
 #include "solver.h"
 #include "tabmodel.h"
@@ -214,6 +216,32 @@ struct DualChoice {
   }
 };
 
+// The variables whose pivot-row entry the last pricing left nonzero, in
+// increasing order. After a bound flip the dual ratio test runs again on
+// the same, untouched row, and only these entries can be candidates.
+struct PivotRowNonzeros {
+  const lp_model* lp = nullptr;
+  const Real* row = nullptr;  // the row they describe; null: none recorded
+  int sum = 0;
+  std::vector<int> at;
+  int count = 0;
+
+  void start(Real* pivot_row) {
+    if (at.size() < static_cast<std::size_t>(Sum) + 1) resize_or_die(at, Sum + 1);
+    lp = Lp;
+    row = pivot_row;
+    sum = Sum;
+    count = 0;
+  }
+  void note(int v, const Real& p) {
+    if (!is_zero(p)) at[count++] = v;
+  }
+  bool describe(const Real* pivot_row) const {
+    return row != nullptr && row == pivot_row && lp == Lp && sum == Sum;
+  }
+};
+PivotRowNonzeros pivot_nonzeros;
+
 // Rounds entries first..last of both rows, entry by entry.
 void round_dual_rows(Real* pivot_row, Real* cost_row, int first, int last) {
   const Real pivot_tol = Epsel, cost_tol = Epsd;
@@ -243,11 +271,14 @@ bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* ch
     multiply_nonbasic(pivot_row, a, false);
     const Real shift = Extrad * cost_row[0];  // before row 0 is rounded
     const Real pivot_tol = Epsel, cost_tol = Epsd;
+    PivotRowNonzeros& nz = pivot_nonzeros;
+    nz.start(pivot_row);
     round_in_place(pivot_row[0], pivot_tol);
     round_in_place(cost_row[0], cost_tol);
     for (int v = 1; v <= Rows; v++) {
       round_in_place(pivot_row[v], pivot_tol);
       round_in_place(cost_row[v], cost_tol);
+      nz.note(v, pivot_row[v]);
       choice->offer(v, pivot_row, cost_row);
     }
     // Copying in, rounding and clearing the scratch in one pass, each
@@ -263,6 +294,7 @@ bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* ch
         } else {
           pivot_row[v] = round_to_zero(a[j], pivot_tol);
           cost_row[v] = round_to_zero(d[j] - shift, cost_tol);
+          nz.note(v, pivot_row[v]);
           choice->offer_nonbasic(v, pivot_row[v], cost_row[v]);
           set_plus_zero(a[j]);
         }
@@ -270,10 +302,12 @@ bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* ch
       } else {
         round_in_place(pivot_row[v], pivot_tol);
         round_in_place(cost_row[v], cost_tol);
+        nz.note(v, pivot_row[v]);
       }
     }
     return true;
   }
+  pivot_nonzeros.row = nullptr;
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     if (Basis[v]) continue;
@@ -296,8 +330,12 @@ short coldual(int row_nr, int* colnr, short bound_flip, Real* pivot_row, Real* c
   DualChoice choice;
   choice.g = Rhs[row_nr] > Upbo[Bas[row_nr]] ? -1 : 1;
   const bool chosen = !bound_flip && price_dual_rows(row_nr, pivot_row, cost_row, &choice);
-  if (!chosen)
+  if (!chosen && pivot_nonzeros.describe(pivot_row)) {
+    const PivotRowNonzeros& nz = pivot_nonzeros;
+    for (int n = 0; n < nz.count; n++) choice.offer(nz.at[n], pivot_row, cost_row);
+  } else if (!chosen) {
     for (int v = 1; v <= Sum; v++) choice.offer(v, pivot_row, cost_row);
+  }
   *colnr = choice.colnr;
   if (Lp->trace_pivots)
     std::fprintf(stderr, "col_dual:%7d, pivot element:  % 18.10f\n", *colnr,
