@@ -45,7 +45,9 @@ int solve(lp_model* lp) {
   }
   lp->eta_ok = FALSE;
   Break_bb = FALSE;
-  const int result = milpsolve(Orig_upbo, Orig_lowbo, Basis, Lower, Bas);
+  const int result = Lp->search == SEARCH_BEST_BOUND
+                         ? best_bound_search()
+                         : milpsolve(Orig_upbo, Orig_lowbo, Basis, Lower, Bas);
   lp->eta_size = Eta_size;
   lp->eta_alloc = Eta_alloc;
   lp->num_inv = Num_inv;

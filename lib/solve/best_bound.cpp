@@ -1,0 +1,345 @@
+// Best-bound branch and bound: the search a caller chooses with
+// search = SEARCH_BEST_BOUND. The depth-first search stays the default.
+//
+// Open nodes wait in a queue ordered by their bound (the LP key of their
+// parent), and the node with the smallest bound is solved next, so the
+// smallest open bound is a proof of how far the incumbent can be from the
+// optimum. From every node taken off the queue the search plunges: it
+// solves one child at once and queues the other, going deeper while the
+// child's bound stays close to the best open bound (and always, until an
+// incumbent is known), so integer points turn up early. A node stores only
+// its bound changes against the root and the basis its parent ended with.
+//
+// What the model allows is used to prune harder than "not better":
+// - when every costed column is integer with an integer cost, objective
+//   values are multiples of the costs' greatest common divisor g, so a
+//   node's bound rounds up to a multiple of g and a node is dropped unless
+//   it can beat the incumbent by at least g;
+// - reduced-cost fixing pulls in the bounds of nonbasic integer columns
+//   that cannot move far without losing to the incumbent;
+// - branching uses pseudo-costs (most fractional until observations exist);
+// - at the root, a rounding of the relaxation with the integer columns
+//   fixed and the rest re-solved offers a first incumbent.
+// An incumbent is always the optimum of some node's LP (a search node, or
+// the fixed LP of the rounding), and its duals are that LP's.
+#include "best_bound.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "solver.h"
+
+namespace {
+
+// Relative tolerance below which a key is not better than another.
+constexpr Real kKeyTolerance = 1e-9;
+// A key divided by the objective's step is rounded up after this is taken
+// off, so rounding noise in the LP cannot lift a bound past an integer.
+constexpr Real kStepSlack = 1e-6;
+// Costs at or above this are not treated as integers.
+constexpr Real kLargestIntegerCost = 1e15;
+// Once an incumbent is known, a plunge goes on while the child's bound lies
+// within this fraction of the gap above the best open bound.
+constexpr Real kPlungeGapFraction = 0.5;
+
+// The step of the objective's values at integer points: the greatest common
+// divisor of the costs when every costed column is integer with an integer
+// cost, else 0 (no step).
+Real objective_step() {
+  long long step = 0;
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      if (Mat[k].row_nr != 0 || Mat[k].value == 0) continue;
+      Real c = Mat[k].value;
+      if (Lp->scaling_active) c /= Lp->scale[0] * Lp->scale[v];
+      c = std::fabs(c);
+      const Real rounded = std::round(static_cast<double>(c));
+      if (!Must_be_int[v] || std::fabs(c - rounded) > kKeyTolerance * std::max<Real>(1, c) ||
+          rounded >= kLargestIntegerCost || rounded < 1)
+        return 0;
+      step = std::gcd(step, static_cast<long long>(rounded));
+    }
+  }
+  return static_cast<Real>(step);
+}
+
+class Search {
+ public:
+  Search();
+  int run();
+
+ private:
+  Real bound_of(Real key) const;
+  bool useless(Real bound) const;
+  void publish(const Node* current);
+  void load_bounds(const Node& node);
+  void load_basis(const StoredBasis& start);
+  std::shared_ptr<const StoredBasis> snapshot() const;
+  void record_incumbent();
+  void try_rounding(const std::shared_ptr<const StoredBasis>& start);
+  void branch(std::unique_ptr<Node> node, Real z, int v);
+  std::unique_ptr<Node> child(const Node& parent, Real z, int v, bool up, Real value,
+                              const std::vector<BoundChange>& fixes,
+                              const std::shared_ptr<const StoredBasis>& start) const;
+
+  const Real step_;
+  std::vector<Real> root_up_, root_low_;  // root bounds (with the root's fixings)
+  std::vector<Real> up_, low_;            // the node being solved
+  std::vector<short> basis_, lower_;
+  std::vector<int> bas_;
+  NodeQueue open_;
+  PseudoCosts costs_;
+  Real incumbent_;  // key of Best_solution[0]: the cutoff until a point is found
+  bool found_ = false;
+  std::unique_ptr<Node> next_;  // the child a plunge goes on with
+};
+
+Search::Search()
+    : step_(objective_step()),
+      root_up_(Orig_upbo, Orig_upbo + Sum + 1),
+      root_low_(Orig_lowbo, Orig_lowbo + Sum + 1),
+      up_(Sum + 1),
+      low_(Sum + 1),
+      basis_(Sum + 1),
+      lower_(Sum + 1),
+      bas_(Rows + 1),
+      costs_(Sum),
+      incumbent_(objective_key(Best_solution[0])) {}
+
+// The bound that a node's LP key gives its subtree.
+Real Search::bound_of(Real key) const {
+  if (step_ == 0 || !(std::fabs(key) < Infinite)) return key;
+  return step_ * std::ceil(static_cast<double>(key / step_ - kStepSlack));
+}
+
+// Nothing below a node with this bound can beat the incumbent.
+bool Search::useless(Real bound) const {
+  if (!(incumbent_ < Infinite)) return false;
+  return bound >= incumbent_ - kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
+}
+
+// The best bound and the open node count, for a caller's break-off hook.
+void Search::publish(const Node* current) {
+  Real bound = incumbent_;
+  if (!open_.empty() && open_.best_key() < bound) bound = open_.best_key();
+  if (current != nullptr && current->key < bound) bound = current->key;
+  if (next_ && next_->key < bound) bound = next_->key;
+  Lp->best_bound = Maximise ? -bound : bound;
+  Lp->nodes_open = open_.size() + (current != nullptr) + (next_ != nullptr);
+}
+
+void Search::load_bounds(const Node& node) {
+  up_ = root_up_;
+  low_ = root_low_;
+  for (const BoundChange& c : node.changes) {
+    up_[c.v] = c.upbo;
+    low_[c.v] = c.lowbo;
+  }
+}
+
+void Search::load_basis(const StoredBasis& start) {
+  for (int v = 0; v <= Sum; v++) {
+    basis_[v] = FALSE;
+    lower_[v] = start.lower[v];
+  }
+  for (int r = 0; r <= Rows; r++) {
+    bas_[r] = start.bas[r];
+    basis_[bas_[r]] = TRUE;
+  }
+}
+
+std::shared_ptr<const StoredBasis> Search::snapshot() const {
+  auto saved = std::make_shared<StoredBasis>();
+  saved->bas.assign(Bas, Bas + Rows + 1);
+  saved->lower.assign(Lower, Lower + Sum + 1);
+  return saved;
+}
+
+// Solution (the optimum of the LP just solved) becomes the incumbent, with
+// the duals of that LP.
+void Search::record_incumbent() {
+  if (Lp->debug || (Lp->verbose && !Lp->show_improved))
+    std::fprintf(stderr, "*** new best solution: old: %g, new: %g ***\n",
+                 static_cast<double>(Best_solution[0]), static_cast<double>(Solution[0]));
+  std::copy(Solution, Solution + Sum + 1, Best_solution);
+  calculate_duals();
+  incumbent_ = objective_key(Best_solution[0]);
+  found_ = true;
+  if (Lp->show_improved) print_solution(Lp);
+  if (Lp->stop_at_value) {
+    const bool past =
+        Maximise ? Best_solution[0] > Lp->stop_value : Best_solution[0] < Lp->stop_value;
+    if (past) Break_bb = TRUE;
+  }
+  const Real limit = incumbent_ - kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
+  open_.prune(limit);
+}
+
+// Rounds the current node's point, fixes the integer columns there and
+// solves for the others; an optimum better than the incumbent becomes it.
+void Search::try_rounding(const std::shared_ptr<const StoredBasis>& start) {
+  std::vector<Real> point;
+  round_solution(up_.data(), low_.data(), point);
+  std::vector<Real> up = up_, low = low_;
+  for (int v = Rows + 1; v <= Sum; v++)
+    if (Must_be_int[v]) up[v] = low[v] = point[v];
+  load_basis(*start);
+  if (solve_node_relaxation(up.data(), low.data(), basis_.data(), lower_.data(), bas_.data()) !=
+      STAT_OPTIMUM)
+    return;
+  if (!useless(objective_key(Solution[0]))) record_incumbent();
+}
+
+std::unique_ptr<Node> Search::child(const Node& parent, Real z, int v, bool up, Real value,
+                                    const std::vector<BoundChange>& fixes,
+                                    const std::shared_ptr<const StoredBasis>& start) const {
+  const Real c = std::ceil(static_cast<double>(value));
+  Real new_low = low_[v], new_up = up_[v];
+  if (up)
+    new_low = c;
+  else
+    new_up = c - 1;
+  if (new_low > new_up) return nullptr;
+  auto node = std::make_unique<Node>();
+  node->key = bound_of(z);
+  node->depth = parent.depth + 1;
+  node->start = start;
+  node->branch = BranchRecord{v, up, up ? c - value : value - (c - 1), z};
+  node->changes = parent.changes;
+  auto set = [&node](int w, double lo, double hi) {
+    for (BoundChange& ch : node->changes)
+      if (ch.v == w) {
+        ch.lowbo = lo;
+        ch.upbo = hi;
+        return;
+      }
+    node->changes.push_back(BoundChange{w, lo, hi});
+  };
+  for (const BoundChange& f : fixes)
+    if (f.v != v) set(f.v, f.lowbo, f.upbo);
+  double lo = static_cast<double>(new_low), hi = static_cast<double>(new_up);
+  for (const BoundChange& f : fixes)
+    if (f.v == v) {
+      lo = std::max(lo, f.lowbo);
+      hi = std::min(hi, f.upbo);
+    }
+  if (lo > hi) return nullptr;
+  set(v, lo, hi);
+  return node;
+}
+
+// Branches the node just solved (key z) on a fractional column.
+void Search::branch(std::unique_ptr<Node> node, Real z, int v) {
+  const Real value = Solution[v];
+  std::vector<BoundChange> fixes;
+  if (incumbent_ < Infinite) {
+    const Real limit = step_ > 0 ? incumbent_ - step_ + kStepSlack * step_ : incumbent_;
+    fix_by_reduced_costs(z, limit, up_.data(), low_.data(), fixes);
+    if (node->depth == 1) {
+      for (const BoundChange& f : fixes) {
+        root_up_[f.v] = f.upbo;
+        root_low_[f.v] = f.lowbo;
+      }
+      fixes.clear();
+    }
+  }
+  const auto start = snapshot();
+  const Real f = value - std::floor(static_cast<double>(value));
+  const Real rise_down = costs_.expected_rise(v, f, false);
+  const Real rise_up = costs_.expected_rise(v, f, true);
+  const bool dive_up = rise_up != rise_down ? rise_up < rise_down : !Floor_first;
+  std::unique_ptr<Node> dive = child(*node, z, v, dive_up, value, fixes, start);
+  std::unique_ptr<Node> other = child(*node, z, v, !dive_up, value, fixes, start);
+  if (node->depth == 1 && !found_) try_rounding(start);
+  if (!dive) std::swap(dive, other);
+  if (!dive) return;
+  if (other) open_.push(std::move(other));
+  bool plunge = !found_;
+  if (!plunge) {
+    const Real best = open_.empty() ? dive->key : std::min(open_.best_key(), dive->key);
+    plunge = dive->key <= best + kPlungeGapFraction * (incumbent_ - best);
+  }
+  if (plunge)
+    next_ = std::move(dive);
+  else
+    open_.push(std::move(dive));
+}
+
+int Search::run() {
+  auto root = std::make_unique<Node>();
+  root->key = -Infinite;
+  root->depth = 1;
+  root->start = snapshot();
+  next_ = std::move(root);
+  int root_status = STAT_INFEASIBLE;
+  bool root_worse = false;
+  while (true) {
+    std::unique_ptr<Node> node = std::move(next_);
+    if (!node) {
+      if (open_.empty()) break;
+      node = open_.pop();
+      if (useless(node->key)) continue;
+    }
+    publish(node.get());
+    if (Break_bb || break_off_requested()) {
+      open_.push(std::move(node));
+      break;
+    }
+    Level = node->depth;
+    Lp->nodes_solved++;
+    if (Level > Lp->depth_reached) Lp->depth_reached = Level;
+    load_bounds(*node);
+    load_basis(*node->start);
+    const int status =
+        solve_node_relaxation(up_.data(), low_.data(), basis_.data(), lower_.data(), bas_.data());
+    if (status == STAT_BROKEN_OFF) {
+      open_.push(std::move(node));
+      break;
+    }
+    if (node->depth == 1) root_status = status;
+    if (status != STAT_OPTIMUM) continue;
+    const Real z = objective_key(Solution[0]);
+    const BranchRecord& b = node->branch;
+    if (b.v > 0) costs_.learn(b.v, b.up, b.distance, z - b.parent_key);
+    if (useless(bound_of(z))) {
+      if (node->depth == 1) root_worse = true;
+      continue;
+    }
+    const int v = costs_.choose(Solution, up_.data(), low_.data());
+    if (v == 0) {
+      record_incumbent();
+      continue;
+    }
+    branch(std::move(node), z, v);
+  }
+  publish(nullptr);
+  if (open_.empty() && !next_ && found_) Lp->best_bound = Best_solution[0];
+  Level = 0;
+  if (found_) return STAT_OPTIMUM;
+  if (root_status != STAT_OPTIMUM) return root_status;
+  return root_worse ? STAT_WORSE : STAT_INFEASIBLE;
+}
+
+}  // namespace
+
+int best_bound_search() {
+  Search search;
+  return search.run();
+}
+
+void set_search(lp_model* lp, short search) {
+  if (search != SEARCH_DEPTH_FIRST && search != SEARCH_BEST_BOUND)
+    error("Unknown search %d", search);
+  lp->search = search;
+}
+
+Real search_gap(const lp_model* lp) {
+  const Real incumbent = lp->best_solution[0];
+  if (!(std::fabs(incumbent) < lp->infinite)) return lp->infinite;
+  return std::fabs(incumbent - lp->best_bound) / std::max<Real>(1, std::fabs(incumbent));
+}
