@@ -45,6 +45,12 @@ constexpr Real kLargestIntegerCost = 1e15;
 // Once an incumbent is known, a plunge goes on while the child's bound lies
 // within this fraction of the gap above the best open bound.
 constexpr Real kPlungeGapFraction = 0.5;
+// Reliability branching: the candidates looked at, how many observations
+// per direction make a column's pseudo-costs trusted, and how many
+// candidates without a better score end the look.
+constexpr int kStrongCandidates = 10;
+constexpr int kReliableObservations = 4;
+constexpr int kLookahead = 4;
 
 // The step of the objective's values at integer points: the greatest common
 // divisor of the costs when every costed column is integer with an integer
@@ -68,6 +74,13 @@ Real objective_step() {
   return static_cast<Real>(step);
 }
 
+// What solving one child of a node gave.
+struct Probe {
+  bool feasible;
+  Real key;             // the child's LP key when feasible
+  bool solved = false;  // its LP was solved (and its pseudo-cost learnt)
+};
+
 class Search {
  public:
   Search();
@@ -81,15 +94,18 @@ class Search {
   void load_basis(const StoredBasis& start);
   std::shared_ptr<const StoredBasis> snapshot() const;
   void record_incumbent();
-  void try_rounding(const std::shared_ptr<const StoredBasis>& start);
-  void branch(std::unique_ptr<Node> node, Real z, int v);
-  std::unique_ptr<Node> child(const Node& parent, Real z, int v, bool up, Real value,
+  void try_rounding(const std::vector<Real>& x, const StoredBasis& start);
+  Probe probe(int v, bool up, Real value, Real z, const StoredBasis& start);
+  int select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down, Probe* up);
+  void branch(std::unique_ptr<Node> node, Real z);
+  std::unique_ptr<Node> child(const Node& parent, int v, bool up, Real value, Real key,
                               const std::vector<BoundChange>& fixes,
                               const std::shared_ptr<const StoredBasis>& start) const;
 
   const Real step_;
   std::vector<Real> root_up_, root_low_;  // root bounds (with the root's fixings)
   std::vector<Real> up_, low_;            // the node being solved
+  std::vector<Real> probe_up_, probe_low_;
   std::vector<short> basis_, lower_;
   std::vector<int> bas_;
   NodeQueue open_;
@@ -180,36 +196,105 @@ void Search::record_incumbent() {
   open_.prune(limit);
 }
 
-// Rounds the current node's point, fixes the integer columns there and
-// solves for the others; an optimum better than the incumbent becomes it.
-void Search::try_rounding(const std::shared_ptr<const StoredBasis>& start) {
+// Rounds the node's point x, fixes the integer columns there and solves for
+// the others; an optimum better than the incumbent becomes it.
+void Search::try_rounding(const std::vector<Real>& x, const StoredBasis& start) {
   std::vector<Real> point;
-  round_solution(up_.data(), low_.data(), point);
-  std::vector<Real> up = up_, low = low_;
+  round_solution(x.data(), up_.data(), low_.data(), point);
+  probe_up_ = up_;
+  probe_low_ = low_;
   for (int v = Rows + 1; v <= Sum; v++)
-    if (Must_be_int[v]) up[v] = low[v] = point[v];
-  load_basis(*start);
-  if (solve_node_relaxation(up.data(), low.data(), basis_.data(), lower_.data(), bas_.data()) !=
-      STAT_OPTIMUM)
+    if (Must_be_int[v]) probe_up_[v] = probe_low_[v] = point[v];
+  load_basis(start);
+  if (solve_node_relaxation(probe_up_.data(), probe_low_.data(), basis_.data(), lower_.data(),
+                            bas_.data()) != STAT_OPTIMUM)
     return;
   if (!useless(objective_key(Solution[0]))) record_incumbent();
 }
 
-std::unique_ptr<Node> Search::child(const Node& parent, Real z, int v, bool up, Real value,
+// Solves the child of the node being branched (key z) that moves v up or
+// down, from the node's final basis, and learns from it. A child found
+// integral and better becomes the incumbent.
+Probe Search::probe(int v, bool up, Real value, Real z, const StoredBasis& start) {
+  const Real c = std::ceil(static_cast<double>(value));
+  probe_up_ = up_;
+  probe_low_ = low_;
+  if (up)
+    probe_low_[v] = c;
+  else
+    probe_up_[v] = c - 1;
+  if (probe_low_[v] > probe_up_[v]) return Probe{false, 0};
+  load_basis(start);
+  const int status = solve_node_relaxation(probe_up_.data(), probe_low_.data(), basis_.data(),
+                                           lower_.data(), bas_.data());
+  if (status == STAT_BROKEN_OFF) return Probe{true, z};
+  if (status != STAT_OPTIMUM) return Probe{false, 0};
+  const Real key = objective_key(Solution[0]);
+  costs_.learn(v, up, up ? c - value : value - (c - 1), key - z);
+  const Probe solved{true, key, true};
+  if (!useless(bound_of(key)) && costs_.choose(Solution, probe_up_.data(), probe_low_.data()) == 0)
+    record_incumbent();
+  return solved;
+}
+
+// Reliability branching: among the best candidates by pseudo-cost, those
+// whose pseudo-costs rest on too few observations are probed (both children
+// solved) and scored by the children's true rises; the others by their
+// pseudo-costs. The search over candidates ends after kLookahead without a
+// better score. Returns the column, with what its probes found (a child not
+// probed reads feasible with key z); 0 when both children of some column
+// are infeasible (so is the node).
+int Search::select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down,
+                   Probe* up) {
+  const std::vector<int> candidates =
+      costs_.candidates(x.data(), up_.data(), low_.data(), kStrongCandidates);
+  int best = candidates.front();
+  Real best_score = -1;
+  *down = *up = Probe{true, z};
+  int without_gain = 0;
+  for (const int v : candidates) {
+    const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+    Probe d{true, z}, u{true, z};
+    Real s;
+    if (costs_.reliable(v, kReliableObservations)) {
+      s = PseudoCosts::score(costs_.expected_rise(v, f, false), costs_.expected_rise(v, f, true));
+    } else {
+      d = probe(v, false, x[v], z, start);
+      u = probe(v, true, x[v], z, start);
+      if (Break_bb || Lp->broken_off) return best;
+      if (!d.feasible && !u.feasible) return 0;
+      if (!d.feasible || !u.feasible) {  // one side only: branch here at once
+        *down = d;
+        *up = u;
+        return v;
+      }
+      s = PseudoCosts::score(d.key - z, u.key - z);
+    }
+    if (s > best_score) {
+      best_score = s;
+      best = v;
+      *down = d;
+      *up = u;
+      without_gain = 0;
+    } else if (++without_gain >= kLookahead) {
+      break;
+    }
+  }
+  return best;
+}
+
+std::unique_ptr<Node> Search::child(const Node& parent, int v, bool up, Real value, Real key,
                                     const std::vector<BoundChange>& fixes,
                                     const std::shared_ptr<const StoredBasis>& start) const {
   const Real c = std::ceil(static_cast<double>(value));
-  Real new_low = low_[v], new_up = up_[v];
-  if (up)
-    new_low = c;
-  else
-    new_up = c - 1;
+  const Real new_low = up ? c : low_[v];
+  const Real new_up = up ? up_[v] : c - 1;
   if (new_low > new_up) return nullptr;
   auto node = std::make_unique<Node>();
-  node->key = bound_of(z);
+  node->key = key;
   node->depth = parent.depth + 1;
   node->start = start;
-  node->branch = BranchRecord{v, up, up ? c - value : value - (c - 1), z};
+  node->branch = BranchRecord{v, up, up ? c - value : value - (c - 1), parent.key};
   node->changes = parent.changes;
   auto set = [&node](int w, double lo, double hi) {
     for (BoundChange& ch : node->changes)
@@ -220,42 +305,52 @@ std::unique_ptr<Node> Search::child(const Node& parent, Real z, int v, bool up, 
       }
     node->changes.push_back(BoundChange{w, lo, hi});
   };
-  for (const BoundChange& f : fixes)
-    if (f.v != v) set(f.v, f.lowbo, f.upbo);
-  double lo = static_cast<double>(new_low), hi = static_cast<double>(new_up);
-  for (const BoundChange& f : fixes)
-    if (f.v == v) {
-      lo = std::max(lo, f.lowbo);
-      hi = std::min(hi, f.upbo);
-    }
-  if (lo > hi) return nullptr;
-  set(v, lo, hi);
+  for (const BoundChange& f : fixes) set(f.v, f.lowbo, f.upbo);
+  set(v, static_cast<double>(new_low), static_cast<double>(new_up));
   return node;
 }
 
-// Branches the node just solved (key z) on a fractional column.
-void Search::branch(std::unique_ptr<Node> node, Real z, int v) {
-  const Real value = Solution[v];
+// Branches the node just solved (key z): reduced-cost fixing, the root's
+// rounding, the choice of column, and the two children (the one expected to
+// rise less is plunged into, the other queued).
+void Search::branch(std::unique_ptr<Node> node, Real z) {
+  const std::vector<Real> x(Solution, Solution + Sum + 1);
   std::vector<BoundChange> fixes;
   if (incumbent_ < Infinite) {
     const Real limit = step_ > 0 ? incumbent_ - step_ + kStepSlack * step_ : incumbent_;
     fix_by_reduced_costs(z, limit, up_.data(), low_.data(), fixes);
-    if (node->depth == 1) {
-      for (const BoundChange& f : fixes) {
+    for (const BoundChange& f : fixes) {
+      up_[f.v] = f.upbo;
+      low_[f.v] = f.lowbo;
+      if (node->depth == 1) {
         root_up_[f.v] = f.upbo;
         root_low_[f.v] = f.lowbo;
       }
-      fixes.clear();
     }
+    if (node->depth == 1) fixes.clear();
   }
   const auto start = snapshot();
-  const Real f = value - std::floor(static_cast<double>(value));
-  const Real rise_down = costs_.expected_rise(v, f, false);
-  const Real rise_up = costs_.expected_rise(v, f, true);
-  const bool dive_up = rise_up != rise_down ? rise_up < rise_down : !Floor_first;
-  std::unique_ptr<Node> dive = child(*node, z, v, dive_up, value, fixes, start);
-  std::unique_ptr<Node> other = child(*node, z, v, !dive_up, value, fixes, start);
-  if (node->depth == 1 && !found_) try_rounding(start);
+  if (node->depth == 1 && !found_) try_rounding(x, *start);
+  Probe down, up;
+  const int v = select(x, z, *start, &down, &up);
+  if (v == 0) return;
+  const Real bound = bound_of(z);
+  node->key = z;
+  std::unique_ptr<Node> children[2];
+  for (const bool side : {false, true}) {
+    const Probe& p = side ? up : down;
+    const Real key = std::max(bound, bound_of(p.key));
+    if (p.feasible && !useless(key)) {
+      children[side] = child(*node, v, side, x[v], key, fixes, start);
+      if (children[side] && p.solved) children[side]->branch.v = 0;  // learnt already
+    }
+  }
+  const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+  const Real est_down = costs_.expected_rise(v, f, false),
+             est_up = costs_.expected_rise(v, f, true);
+  const bool dive_up = est_up != est_down ? est_up < est_down : !Floor_first;
+  std::unique_ptr<Node> dive = std::move(children[dive_up]);
+  std::unique_ptr<Node> other = std::move(children[!dive_up]);
   if (!dive) std::swap(dive, other);
   if (!dive) return;
   if (other) open_.push(std::move(other));
@@ -310,12 +405,11 @@ int Search::run() {
       if (node->depth == 1) root_worse = true;
       continue;
     }
-    const int v = costs_.choose(Solution, up_.data(), low_.data());
-    if (v == 0) {
+    if (costs_.choose(Solution, up_.data(), low_.data()) == 0) {
       record_incumbent();
       continue;
     }
-    branch(std::move(node), z, v);
+    branch(std::move(node), z);
   }
   publish(nullptr);
   if (open_.empty() && !next_ && found_) Lp->best_bound = Best_solution[0];

@@ -97,6 +97,13 @@ class PseudoCosts {
   int choose(const Real* x, const Real* upbo, const Real* lowbo) const;
   // The rise expected in the child that moves v (fractional part f) up or down.
   Real expected_rise(int v, Real f, bool up) const;
+  // The fractional integer columns that choose would consider, best score
+  // first, at most `count` of them.
+  std::vector<int> candidates(const Real* x, const Real* upbo, const Real* lowbo, int count) const;
+  // Both directions of v observed at least `times` times.
+  bool reliable(int v, int times) const { return count_[0][v] >= times && count_[1][v] >= times; }
+  // The product score of the two children's rises.
+  static Real score(Real rise_down, Real rise_up);
 
  private:
   Real estimate(int v, bool up) const;
@@ -119,10 +126,10 @@ void fix_by_reduced_costs(Real z, Real limit, const Real* upbo, const Real* lowb
 // ---------------------------------------------------------------------------
 // Rounding heuristic
 
-// The integer columns of Solution rounded to a point that no row locks
+// The integer columns of x rounded to a point that no row locks
 // against (each rounded only in a direction no row can be violated by), or
 // to the nearest integer where no such direction exists. Returns the
 // rounded values of every integer column (others untouched) in `point`.
-void round_solution(const Real* upbo, const Real* lowbo, std::vector<Real>& point);
+void round_solution(const Real* x, const Real* upbo, const Real* lowbo, std::vector<Real>& point);
 
 #endif  // TABMODEL_BEST_BOUND_H

@@ -9,6 +9,8 @@
 // fractional columns.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "best_bound.h"
 #include "solver.h"
@@ -48,11 +50,9 @@ int PseudoCosts::choose(const Real* x, const Real* upbo, const Real* lowbo) cons
   for (int v = Rows + 1; v <= Sum; v++) {
     if (!Must_be_int[v] || is_int(x[v]) || lowbo[v] == upbo[v]) continue;
     const Real f = x[v] - std::floor(static_cast<double>(x[v]));
-    const Real down = std::max(f * estimate(v, false), kScoreFloor);
-    const Real up = std::max((1 - f) * estimate(v, true), kScoreFloor);
-    const Real score = down * up;
-    if (score > best_score) {
-      best_score = score;
+    const Real s = score(expected_rise(v, f, false), expected_rise(v, f, true));
+    if (s > best_score) {
+      best_score = s;
       best = v;
     }
   }
@@ -61,4 +61,23 @@ int PseudoCosts::choose(const Real* x, const Real* upbo, const Real* lowbo) cons
 
 Real PseudoCosts::expected_rise(int v, Real f, bool up) const {
   return up ? (1 - f) * estimate(v, true) : f * estimate(v, false);
+}
+
+Real PseudoCosts::score(Real rise_down, Real rise_up) {
+  return std::max(rise_down, kScoreFloor) * std::max(rise_up, kScoreFloor);
+}
+
+std::vector<int> PseudoCosts::candidates(const Real* x, const Real* upbo, const Real* lowbo,
+                                         int count) const {
+  std::vector<std::pair<Real, int>> scored;
+  for (int v = Rows + 1; v <= Sum; v++) {
+    if (!Must_be_int[v] || is_int(x[v]) || lowbo[v] == upbo[v]) continue;
+    const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+    scored.emplace_back(-score(expected_rise(v, f, false), expected_rise(v, f, true)), v);
+  }
+  const std::size_t keep = std::min<std::size_t>(scored.size(), count);
+  std::partial_sort(scored.begin(), scored.begin() + keep, scored.end());
+  std::vector<int> best;
+  for (std::size_t i = 0; i < keep; i++) best.push_back(scored[i].second);
+  return best;
 }

@@ -12,12 +12,13 @@
 #include "best_bound.h"
 #include "solver.h"
 
-void round_solution(const Real* upbo, const Real* lowbo, std::vector<Real>& point) {
+void round_solution(const Real* x_all, const Real* upbo, const Real* lowbo,
+                    std::vector<Real>& point) {
   point.assign(Sum + 1, 0);
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     if (!Must_be_int[v]) continue;
-    const Real x = Solution[v];
+    const Real x = x_all[v];
     const Real down = std::floor(static_cast<double>(x)), up = std::ceil(static_cast<double>(x));
     Real value;
     if (is_int(x)) {
