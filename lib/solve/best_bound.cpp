@@ -402,7 +402,9 @@ int Search::run() {
     const BranchRecord& b = node->branch;
     if (b.v > 0) costs_.learn(b.v, b.up, b.distance, z - b.parent_key);
     if (useless(bound_of(z))) {
-      if (node->depth == 1) root_worse = true;
+      // As in the depth-first search, a root that beats the cutoff but
+      // cannot lead to a better integer point ends as infeasible.
+      if (node->depth == 1) root_worse = useless(z);
       continue;
     }
     if (costs_.choose(Solution, up_.data(), low_.data()) == 0) {
