@@ -357,6 +357,10 @@ int solve(lp_model* lp);
 // Installs (or, with nullptr, removes) the break-off hook: func(lp, data)
 // is called between simplex iterations and at every branch-and-bound node,
 // and returning TRUE stops the solve (a time limit, a node limit, Ctrl-C).
+// It may read the record (nodes_solved, iteration_count, best_solution)
+// and the working variables, but not change the model; it runs once per
+// iteration, so it must be cheap (read a coarse clock, not a precise one).
+// Once it has answered TRUE it is not asked again until the next solve.
 using break_off_func = short (*)(lp_model* lp, void* data);
 void set_break_off(lp_model* lp, break_off_func func, void* data);
 // Chooses the search solve runs on a model with integer columns:
@@ -385,6 +389,13 @@ short lag_solve(lp_model* lp, Real start_bound, int max_iter, short show_progres
 // `debug` switches on the trace of every line on standard error. Input
 // errors print their message and end the process with status 1.
 lp_model* read_mps(FILE* input, short debug);
+// Reads free-format MPS (fields separated by white space, names of up to
+// NAME_LEN characters, OBJSENSE, the bound types UP, LO, FX, FR, MI, PL, BV,
+// LI and UI) from `input` into a new model (the caller owns it), built as
+// read_mps builds its models; `debug` switches on the trace of every line
+// on standard error. Input errors print their message with the line number
+// and end the process with status 1.
+lp_model* read_free_mps(FILE* input, short debug);
 // Reads LP text from `input` into a new model named `lp_name` and closes
 // the stream; `verbose` echoes what is read. Unbinds the current model and
 // leaves none bound. Input errors end the process with status 1.

@@ -2,7 +2,9 @@
 # Runs a program over every golden case of a folder and compares the whole
 # standard output, standard error and exit status with the stored ones.
 # A case is NAME.<ext> (the standard input) with NAME.out, NAME.err and
-# NAME.status beside it; NAME.args, if present, holds the arguments.
+# NAME.status beside it; NAME.args, if present, holds the arguments. The
+# program runs in the case folder, so arguments may name files there; a case
+# with arguments may do without a standard input (it then reads nothing).
 # With UPDATE_GOLDEN=1 the expected files are rewritten instead.
 set -u
 program=$1
@@ -21,11 +23,14 @@ for status_file in "$dir"/*.status; do
       *) input=$candidate ;;
     esac
   done
-  [ -n "$input" ] || { echo "no input for $name"; failed=$((failed + 1)); continue; }
+  if [ -z "$input" ]; then
+    [ -f "$name.args" ] || { echo "no input for $name"; failed=$((failed + 1)); continue; }
+    input=/dev/null
+  fi
   args=()
   [ -f "$name.args" ] && read -r -a args < "$name.args"
   count=$((count + 1))
-  "$program" "${args[@]}" < "$input" > "$work/out" 2> "$work/err"
+  (cd "$dir" && "$program" "${args[@]}" < "$input" > "$work/out" 2> "$work/err")
   echo $? > "$work/status"
   if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
     cp "$work/out" "$name.out"; cp "$work/err" "$name.err"; cp "$work/status" "$name.status"
@@ -33,7 +38,7 @@ for status_file in "$dir"/*.status; do
   fi
   for part in out err status; do
     if ! cmp -s "$work/$part" "$name.$part"; then
-      echo "FAIL $(basename "$input"): $part differs"
+      echo "FAIL $(basename "$name"): $part differs"
       diff "$name.$part" "$work/$part" | head -20
       failed=$((failed + 1))
     fi

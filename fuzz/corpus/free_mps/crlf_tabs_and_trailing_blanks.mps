@@ -1,0 +1,9 @@
+NAME	crlf   
+ROWS
+ N	obj
+	L   c 	
+COLUMNS
+	x	obj	1	c	2   
+RHS
+ RHS c 3
+ENDATA

@@ -1,0 +1,7 @@
+ROWS
+ N obj
+COLUMNS
+ x obj 1
+BOUNDS
+ UP x
+ENDATA

@@ -1,0 +1,5 @@
+ROWS
+ N obj
+COLUMNS
+ abcdefghijklmnopqrstuvwxy obj 1
+ENDATA

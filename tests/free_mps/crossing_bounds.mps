@@ -1,0 +1,8 @@
+ROWS
+ N obj
+COLUMNS
+ x obj 1
+BOUNDS
+ UP BND x 3
+ LO BND x 5
+ENDATA

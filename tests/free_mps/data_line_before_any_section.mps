@@ -1,0 +1,2 @@
+ N obj
+ENDATA

@@ -1,0 +1,3 @@
+NAME model
+ extra
+ENDATA

@@ -1,0 +1,5 @@
+ROWS
+ N obj
+ L c
+ G c
+ENDATA

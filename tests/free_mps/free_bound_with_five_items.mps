@@ -1,0 +1,7 @@
+ROWS
+ N obj
+COLUMNS
+ x obj 1
+BOUNDS
+ FR BND x 0 0
+ENDATA

@@ -1,0 +1,7 @@
+ROWS
+ N obj
+COLUMNS
+ x obj 1
+BOUNDS
+ LO BND x 1e30
+ENDATA

@@ -1,0 +1,3 @@
+rows
+ N obj
+ENDATA

@@ -1,0 +1,4 @@
+ROWS
+ N obj
+COLUMNS
+ x obj 1

@@ -1,0 +1,2 @@
+NAME abcdefghijklmnopqrstuvwxy
+ENDATA

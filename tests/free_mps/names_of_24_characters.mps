@@ -1,0 +1,13 @@
+NAME abcdefghijklmnopqrstuvwx
+ROWS
+ N objective_row_named_24ch
+ L constraint_row_of_24_chr
+COLUMNS
+ column_name_of_length_24 objective_row_named_24ch 1 constraint_row_of_24_chr 2
+ col_9_chr constraint_row_of_24_chr 1
+RHS
+ right_hand_side_set_name_longer_than_24 constraint_row_of_24_chr 8
+BOUNDS
+ UP bound_set_name_longer_than_24_too column_name_of_length_24 4
+ MI col_9_chr
+ENDATA

@@ -1,0 +1,7 @@
+ROWS
+ N obj
+COLUMNS
+ x obj 1
+ENDATA
+ y obj 2
+GARBAGE

@@ -1,0 +1,4 @@
+ROWS
+ N obj
+ L abcdefghijklmnopqrstuvwxy
+ENDATA

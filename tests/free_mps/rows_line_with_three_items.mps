@@ -1,0 +1,3 @@
+ROWS
+ N obj extra
+ENDATA

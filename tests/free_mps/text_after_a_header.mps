@@ -1,0 +1,3 @@
+ROWS extra
+ N obj
+ENDATA

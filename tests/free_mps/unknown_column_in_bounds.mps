@@ -1,0 +1,7 @@
+ROWS
+ N obj
+COLUMNS
+ x obj 1
+BOUNDS
+ UP BND y 1
+ENDATA

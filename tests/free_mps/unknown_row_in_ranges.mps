@@ -1,0 +1,8 @@
+ROWS
+ N obj
+ L c
+COLUMNS
+ x obj 1
+RANGES
+ RNG d 1
+ENDATA

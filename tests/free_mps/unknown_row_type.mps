@@ -1,0 +1,4 @@
+ROWS
+ N obj
+ X c
+ENDATA

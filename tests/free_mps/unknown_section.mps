@@ -1,0 +1,5 @@
+ROWS
+ N obj
+OBJNAME
+ obj
+ENDATA

@@ -1,0 +1,36 @@
+/* Twice a sum of binaries is never odd, but every relaxation is feasible:
+   a depth-first search would need about 2^31 nodes to prove it. */
+min: x1;
+c1: 2 x1 + 2 x2 + 2 x3 + 2 x4 + 2 x5 + 2 x6 + 2 x7 + 2 x8 + 2 x9 + 2 x10 + 2 x11 + 2 x12 + 2 x13 + 2 x14 + 2 x15 + 2 x16 + 2 x17 + 2 x18 + 2 x19 + 2 x20 + 2 x21 + 2 x22 + 2 x23 + 2 x24 + 2 x25 + 2 x26 + 2 x27 + 2 x28 + 2 x29 + 2 x30 + 2 x31 = 31;
+x1 <= 1;
+x2 <= 1;
+x3 <= 1;
+x4 <= 1;
+x5 <= 1;
+x6 <= 1;
+x7 <= 1;
+x8 <= 1;
+x9 <= 1;
+x10 <= 1;
+x11 <= 1;
+x12 <= 1;
+x13 <= 1;
+x14 <= 1;
+x15 <= 1;
+x16 <= 1;
+x17 <= 1;
+x18 <= 1;
+x19 <= 1;
+x20 <= 1;
+x21 <= 1;
+x22 <= 1;
+x23 <= 1;
+x24 <= 1;
+x25 <= 1;
+x26 <= 1;
+x27 <= 1;
+x28 <= 1;
+x29 <= 1;
+x30 <= 1;
+x31 <= 1;
+int x1,x2,x3,x4,x5,x6,x7,x8,x9,x10,x11,x12,x13,x14,x15,x16,x17,x18,x19,x20,x21,x22,x23,x24,x25,x26,x27,x28,x29,x30,x31;
