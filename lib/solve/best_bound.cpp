@@ -145,7 +145,8 @@ void Search::publish(const Node* current) {
   if (!open_.empty() && open_.best_key() < bound) bound = open_.best_key();
   if (current != nullptr && current->key < bound) bound = current->key;
   if (next_ && next_->key < bound) bound = next_->key;
-  Lp->best_bound = Maximise ? -bound : bound;
+  // Adding 0 turns a -0 from the rounding or the sign flip into 0.
+  Lp->best_bound = (Maximise ? -bound : bound) + Real(0);
   Lp->nodes_open = open_.size() + (current != nullptr) + (next_ != nullptr);
 }
 
