@@ -185,8 +185,14 @@ struct MiplibCase {
 };
 
 const MiplibCase kMiplibCases[] = {
-    {"flugpl", 0, 1201500}, {"p0033", 0, 3089}, {"enigma", 0, 0},
-    {"stein27", 0, 18},     {"mod008", 0, 307},
+    {"flugpl", 0, 1201500},
+    {"p0033", 0, 3089},
+    {"enigma", 0, 0},
+    {"stein27", 0, 18},
+    {"mod008", 0, 307},
+    {"gt2", 0, 21166},
+    // The default tolerance accepts a point near 562.27: one binary at 0.0006.
+    {"egout", 1e-4, 568.101},
 };
 
 void PrintTo(const MiplibCase& c, std::ostream* os) { *os << c.name; }

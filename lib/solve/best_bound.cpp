@@ -99,7 +99,7 @@ class Search {
   int select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down, Probe* up);
   void branch(std::unique_ptr<Node> node, Real z);
   std::unique_ptr<Node> child(const Node& parent, int v, bool up, Real value, Real key,
-                              const std::vector<BoundChange>& fixes,
+                              Real estimate, const std::vector<BoundChange>& fixes,
                               const std::shared_ptr<const StoredBasis>& start) const;
 
   const Real step_;
@@ -285,7 +285,7 @@ int Search::select(const std::vector<Real>& x, Real z, const StoredBasis& start,
 }
 
 std::unique_ptr<Node> Search::child(const Node& parent, int v, bool up, Real value, Real key,
-                                    const std::vector<BoundChange>& fixes,
+                                    Real estimate, const std::vector<BoundChange>& fixes,
                                     const std::shared_ptr<const StoredBasis>& start) const {
   const Real c = std::ceil(static_cast<double>(value));
   const Real new_low = up ? c : low_[v];
@@ -293,6 +293,7 @@ std::unique_ptr<Node> Search::child(const Node& parent, int v, bool up, Real val
   if (new_low > new_up) return nullptr;
   auto node = std::make_unique<Node>();
   node->key = key;
+  node->estimate = estimate;
   node->depth = parent.depth + 1;
   node->start = start;
   node->branch = BranchRecord{v, up, up ? c - value : value - (c - 1), parent.key};
@@ -337,18 +338,23 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   if (v == 0) return;
   const Real bound = bound_of(z);
   node->key = z;
+  const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+  const Real est_down = costs_.expected_rise(v, f, false),
+             est_up = costs_.expected_rise(v, f, true);
+  // A child's estimate: the rise to an integral point of every other
+  // fractional column, plus the child's own rise (known when probed).
+  const Real others =
+      costs_.rise_to_integral(x.data(), up_.data(), low_.data()) - std::min(est_down, est_up);
   std::unique_ptr<Node> children[2];
   for (const bool side : {false, true}) {
     const Probe& p = side ? up : down;
     const Real key = std::max(bound, bound_of(p.key));
     if (p.feasible && !useless(key)) {
-      children[side] = child(*node, v, side, x[v], key, fixes, start);
+      const Real rise = p.solved ? p.key - z : side ? est_up : est_down;
+      children[side] = child(*node, v, side, x[v], key, z + others + rise, fixes, start);
       if (children[side] && p.solved) children[side]->branch.v = 0;  // learnt already
     }
   }
-  const Real f = x[v] - std::floor(static_cast<double>(x[v]));
-  const Real est_down = costs_.expected_rise(v, f, false),
-             est_up = costs_.expected_rise(v, f, true);
   const bool dive_up = est_up != est_down ? est_up < est_down : !Floor_first;
   std::unique_ptr<Node> dive = std::move(children[dive_up]);
   std::unique_ptr<Node> other = std::move(children[!dive_up]);
@@ -369,6 +375,7 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
 int Search::run() {
   auto root = std::make_unique<Node>();
   root->key = -Infinite;
+  root->estimate = -Infinite;
   root->depth = 1;
   root->start = snapshot();
   next_ = std::move(root);

@@ -53,15 +53,16 @@ struct BranchRecord {
 };
 
 struct Node {
-  Real key;  // bound inherited from the parent (integer-rounded when possible)
+  Real key;       // bound inherited from the parent (integer-rounded when possible)
+  Real estimate;  // the key expected at the best integer point below (pseudo-costs)
   int depth;
   std::vector<BoundChange> changes;  // merged along the path, one per variable
   std::shared_ptr<const StoredBasis> start;
   BranchRecord branch;
 };
 
-// Open nodes, best (smallest key) first; among equal keys the deeper one,
-// then the newer one.
+// Open nodes, best (smallest key) first; among equal keys the one with the
+// smaller estimate, then the deeper one, then the newer one.
 class NodeQueue {
  public:
   void push(std::unique_ptr<Node> node);
@@ -97,6 +98,9 @@ class PseudoCosts {
   int choose(const Real* x, const Real* upbo, const Real* lowbo) const;
   // The rise expected in the child that moves v (fractional part f) up or down.
   Real expected_rise(int v, Real f, bool up) const;
+  // The rise expected until x is integral: over its fractional integer
+  // columns, the sum of the smaller expected rise of each column's children.
+  Real rise_to_integral(const Real* x, const Real* upbo, const Real* lowbo) const;
   // The fractional integer columns that choose would consider, best score
   // first, at most `count` of them.
   std::vector<int> candidates(const Real* x, const Real* upbo, const Real* lowbo, int count) const;

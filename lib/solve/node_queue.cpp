@@ -1,7 +1,9 @@
 // The open nodes of the best-bound search: a binary heap on the nodes' keys,
-// so the node with the smallest bound is taken next. Among equal keys the
-// deeper node comes first (it is nearer an integer point), and among nodes
-// of equal depth the newer one, which keeps the order reproducible.
+// so the node with the smallest bound is taken next. Among equal keys (with
+// an integer objective, rounded bounds tie often) the node whose integer
+// points are expected to be best comes first, then the deeper node (it is
+// nearer an integer point), then the newer one, which keeps the order
+// reproducible.
 #include <algorithm>
 #include <utility>
 
@@ -9,6 +11,7 @@
 
 bool NodeQueue::worse(const Entry& a, const Entry& b) {
   if (a.node->key != b.node->key) return a.node->key > b.node->key;
+  if (a.node->estimate != b.node->estimate) return a.node->estimate > b.node->estimate;
   if (a.node->depth != b.node->depth) return a.node->depth < b.node->depth;
   return a.serial < b.serial;
 }

@@ -63,6 +63,16 @@ Real PseudoCosts::expected_rise(int v, Real f, bool up) const {
   return up ? (1 - f) * estimate(v, true) : f * estimate(v, false);
 }
 
+Real PseudoCosts::rise_to_integral(const Real* x, const Real* upbo, const Real* lowbo) const {
+  Real rise = 0;
+  for (int v = Rows + 1; v <= Sum; v++) {
+    if (!Must_be_int[v] || is_int(x[v]) || lowbo[v] == upbo[v]) continue;
+    const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+    rise += std::min(expected_rise(v, f, false), expected_rise(v, f, true));
+  }
+  return rise;
+}
+
 Real PseudoCosts::score(Real rise_down, Real rise_up) {
   return std::max(rise_down, kScoreFloor) * std::max(rise_up, kScoreFloor);
 }
