@@ -747,6 +747,8 @@ int solve_and_report(lp_model* lp, const options& o) {
         status = STAT_LIMIT_FEASIBLE;
       } else {
         std::printf("Optimal solution\n");
+        // Only a node whose LP failed leaves a finished search a gap.
+        if (search_gap(lp) > 0) print_bound();
       }
       print_report(lp, o);
       break;

@@ -24,6 +24,7 @@
 // the fixed LP of the rounding), and its duals are that LP's.
 #include "best_bound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -112,6 +113,9 @@ class Search {
   PseudoCosts costs_;
   Real incumbent_;  // key of Best_solution[0]: the cutoff until a point is found
   bool found_ = false;
+  // The smallest bound of a node whose LP failed even on the recovery path:
+  // its subtree is unexplored, so the search's bound can never pass it.
+  Real unresolved_ = Infinite;
   std::unique_ptr<Node> next_;  // the child a plunge goes on with
 };
 
@@ -141,7 +145,7 @@ bool Search::useless(Real bound) const {
 
 // The best bound and the open node count, for a caller's break-off hook.
 void Search::publish(const Node* current) {
-  Real bound = incumbent_;
+  Real bound = std::min(incumbent_, unresolved_);
   if (!open_.empty() && open_.best_key() < bound) bound = open_.best_key();
   if (current != nullptr && current->key < bound) bound = current->key;
   if (next_ && next_->key < bound) bound = next_->key;
@@ -229,6 +233,7 @@ Probe Search::probe(int v, bool up, Real value, Real z, const StoredBasis& start
   const int status = solve_node_relaxation(probe_up_.data(), probe_low_.data(), basis_.data(),
                                            lower_.data(), bas_.data());
   if (status == STAT_BROKEN_OFF) return Probe{true, z};
+  if (status == STAT_FAILED) return Probe{true, z};  // left for the child's own solve
   if (status != STAT_OPTIMUM) return Probe{false, 0};
   const Real key = objective_key(Solution[0]);
   costs_.learn(v, up, up ? c - value : value - (c - 1), key - z);
@@ -405,6 +410,7 @@ int Search::run() {
       break;
     }
     if (node->depth == 1) root_status = status;
+    if (status == STAT_FAILED) unresolved_ = std::min(unresolved_, node->key);
     if (status != STAT_OPTIMUM) continue;
     const Real z = objective_key(Solution[0]);
     const BranchRecord& b = node->branch;
@@ -422,7 +428,8 @@ int Search::run() {
     branch(std::move(node), z);
   }
   publish(nullptr);
-  if (open_.empty() && !next_ && found_) Lp->best_bound = Best_solution[0];
+  if (open_.empty() && !next_ && found_ && !(unresolved_ < incumbent_))
+    Lp->best_bound = Best_solution[0];
   Level = 0;
   if (found_) return STAT_OPTIMUM;
   if (root_status != STAT_OPTIMUM) return root_status;
