@@ -87,19 +87,19 @@ struct lp_model {
   std::vector<int> col_end;    // [0..columns_alloc]; col_end[0] = 0
   std::vector<int> col_no;     // [0..mat_alloc]; row index, positions from 1
   short row_end_ok;
-  std::vector<int> row_end;        // [0..rows_alloc]
-  std::vector<Real> orig_rh;       // [0..rows_alloc]
-  std::vector<Real> rh;            // [0..rows_alloc]
-  std::vector<Real> rhs;           // [0..rows_alloc]
+  std::vector<int> row_end;       // [0..rows_alloc]
+  std::vector<Real> orig_rh;      // [0..rows_alloc]
+  std::vector<Real> rh;           // [0..rows_alloc]
+  std::vector<Real> rhs;          // [0..rows_alloc]
   std::vector<short> must_be_int;  // [0..sum_alloc]
-  std::vector<Real> orig_upbo;     // [0..sum_alloc]
-  std::vector<Real> orig_lowbo;    // [0..sum_alloc]
-  std::vector<Real> upbo;          // [0..sum_alloc]
-  std::vector<Real> lowbo;         // [0..sum_alloc]
+  std::vector<Real> orig_upbo;    // [0..sum_alloc]
+  std::vector<Real> orig_lowbo;   // [0..sum_alloc]
+  std::vector<Real> upbo;         // [0..sum_alloc]
+  std::vector<Real> lowbo;        // [0..sum_alloc]
   short basis_ok;
-  std::vector<int> bas;      // [0..rows_alloc]
-  std::vector<short> basis;  // [0..sum_alloc]
-  std::vector<short> lower;  // [0..sum_alloc]
+  std::vector<int> bas;       // [0..rows_alloc]
+  std::vector<short> basis;   // [0..sum_alloc]
+  std::vector<short> lower;   // [0..sum_alloc]
   short eta_ok;
   int eta_alloc;
   int eta_size;
@@ -195,16 +195,16 @@ extern Real Infinite, Epsilon, Epsb, Epsd, Epsel;
 extern short Maximise, Floor_first;
 
 // The solver's own process-wide state.
-extern int Warn_count;      // rounding warnings printed so far; never reset
-extern Real TREJ;           // pivot rejection threshold of the primal ratio test
-extern Real TINV;           // unused
-extern Real Extrad;         // objective shift of the dual phase
+extern int Warn_count;     // rounding warnings printed so far; never reset
+extern Real TREJ;          // pivot rejection threshold of the primal ratio test
+extern Real TINV;          // unused
+extern Real Extrad;        // objective shift of the dual phase
 extern short JustInverted;  // the factor was just rebuilt
-extern short DoInvert;      // a reinversion is requested
-extern short Doiter;        // a pivot or bound flip is to be performed
-extern short Status;        // state of the simplex driver (STAT_*)
-extern int Level;           // current branch-and-bound depth
-extern short Break_bb;      // branch and bound has been broken off
+extern short DoInvert;     // a reinversion is requested
+extern short Doiter;       // a pivot or bound flip is to be performed
+extern short Status;       // state of the simplex driver (STAT_*)
+extern int Level;          // current branch-and-bound depth
+extern short Break_bb;     // branch and bound has been broken off
 
 // ---------------------------------------------------------------------------
 // Ending the process
@@ -221,7 +221,8 @@ exit_hook set_exit_hook(exit_hook hook);
 
 // The library's fatal-error reporter: prints the printf-style message and a
 // newline on standard error, then ends the process with exit value -1.
-[[noreturn]] void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void error(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 
 // ---------------------------------------------------------------------------
 // Model record, lifecycle and binding
