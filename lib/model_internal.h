@@ -18,6 +18,10 @@ void unbind_current_model();
 std::string default_row_name(int row);
 std::string default_col_name(int column);
 
+// A Real as every printed report and file shows it: as a double, a zero
+// without a sign (a -0 comes from negating a stored 0).
+inline double printable(Real value) { return value == 0 ? 0.0 : static_cast<double>(value); }
+
 // A name as the record stores it: at most NAME_LEN characters.
 std::string stored_name(const char* name);
 

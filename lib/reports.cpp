@@ -5,21 +5,18 @@
 // The table shows the stored values: scaled while scaling is active, but
 // rows stored negated (greater-or-equal rows, the maximised objective) are
 // turned back to the sign the caller gave them. Every Real is printed as a
-// double.
+// double, and a zero without a sign.
 #include <cstddef>
 #include <cstdio>
 
 #include "alloc.h"
+#include "model_internal.h"
 #include "tabmodel.h"
 
 namespace {
 
-// A value turned back from its stored sign. A zero prints as an unsigned
-// zero even when negating stored it as -0.
-double caller_sign(Real stored, bool negated) {
-  if (stored == 0) return 0.0;
-  return static_cast<double>(negated ? -stored : stored);
-}
+// A value turned back from its stored sign.
+double caller_sign(Real stored, bool negated) { return printable(negated ? -stored : stored); }
 
 // The stored matrix as (rows + 1) x columns dense values, column by column.
 class DenseMatrix {
@@ -86,11 +83,11 @@ void print_column_lines(const lp_model* lp) {
     if (upbo == lp->infinite)
       std::printf("     Inf ");
     else
-      std::printf("% 8.2f ", static_cast<double>(upbo));
+      std::printf("% 8.2f ", printable(upbo));
   }
   std::printf("\nlowbo     ");
   for (int j = 1; j <= lp->columns; j++)
-    std::printf("% 8.2f ", static_cast<double>(lp->orig_lowbo[lp->rows + j]));
+    std::printf("% 8.2f ", printable(lp->orig_lowbo[lp->rows + j]));
   std::printf("\n");
 }
 
@@ -102,10 +99,10 @@ void print_lagrangean_lines(const lp_model* lp) {
     for (int j = 1; j <= lp->columns; j++) {
       // Columns added after the constraint have no coefficient in it.
       const Real value = static_cast<std::size_t>(j) < coef.size() ? coef[j] : 0;
-      std::printf("% 8.2f ", static_cast<double>(value));
+      std::printf("% 8.2f ", printable(value));
     }
     std::printf(lp->lag_equal[k] ? " = " : "<= ");
-    std::printf("% 8.2f\n", static_cast<double>(lp->lag_rh[k]));
+    std::printf("% 8.2f\n", printable(lp->lag_rh[k]));
   }
 }
 
@@ -113,9 +110,9 @@ void print_lagrangean_lines(const lp_model* lp) {
 void print_row_values(const lp_model* lp, const std::vector<Real>& values) {
   for (int i = 1; i <= lp->rows; i++) {
     if (lp->has_names)
-      std::printf("%-10s%16.5g\n", lp->row_names[i].c_str(), static_cast<double>(values[i]));
+      std::printf("%-10s%16.5g\n", lp->row_names[i].c_str(), printable(values[i]));
     else
-      std::printf("Row [%4d]  %16.5g\n", i, static_cast<double>(values[i]));
+      std::printf("Row [%4d]  %16.5g\n", i, printable(values[i]));
   }
 }
 
@@ -133,9 +130,9 @@ void print_lp(lp_model* lp) {
 
 void print_solution(lp_model* lp) {
   const std::vector<Real>& best = lp->best_solution;
-  std::printf("Value of objective function: %16.10g\n", static_cast<double>(best[0]));
+  std::printf("Value of objective function: %16.10g\n", printable(best[0]));
   for (int j = 1; j <= lp->columns; j++) {
-    const double value = static_cast<double>(best[lp->rows + j]);
+    const double value = printable(best[lp->rows + j]);
     if (lp->has_names)
       std::printf("%-10s%16.5g\n", lp->col_names[j].c_str(), value);
     else
@@ -157,7 +154,7 @@ void print_solution(lp_model* lp) {
 
 void print_duals(lp_model* lp) {
   for (int i = 1; i <= lp->rows; i++) {
-    const double value = static_cast<double>(lp->duals[i]);
+    const double value = printable(lp->duals[i]);
     if (lp->has_names)
       std::printf("%10s [%3d] % 10.4f\n", lp->row_names[i].c_str(), i, value);
     else
@@ -168,7 +165,7 @@ void print_duals(lp_model* lp) {
 void print_scales(lp_model* lp) {
   if (!lp->scaling_active) return;
   for (int i = 0; i <= lp->rows; i++)
-    std::printf("Row[%3d]    scaled at % 10.6f\n", i, static_cast<double>(lp->scale[i]));
+    std::printf("Row[%3d]    scaled at % 10.6f\n", i, printable(lp->scale[i]));
   for (int j = 1; j <= lp->columns; j++)
-    std::printf("Column[%3d] scaled at % 10.6f\n", j, static_cast<double>(lp->scale[lp->rows + j]));
+    std::printf("Column[%3d] scaled at % 10.6f\n", j, printable(lp->scale[lp->rows + j]));
 }

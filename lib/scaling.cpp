@@ -61,7 +61,10 @@ Real minmax_to_scale(Real min, Real max) {
 
 void auto_scale(lp_model* lp) {
   if (!lp->scaling_active) {
-    resize_or_die(lp->scale, lp->sum_alloc + 1);
+    allocate_or_die([&] {
+      lp->scale.assign(lp->sum_alloc + 1, 0);
+      return 0;
+    });
     for (int i = 0; i <= lp->sum; i++) lp->scale[i] = 1;
   }
 
@@ -109,7 +112,9 @@ void auto_scale(lp_model* lp) {
   lp->eta_ok = FALSE;
 }
 
+// A model that was never scaled has no column factors to undo.
 void unscale_columns(lp_model* lp) {
+  if (!lp->scaling_active) return;
   divide_entries_by_column_factors(lp);
   scale_column_bounds(lp, lp->scale.data() + lp->rows, false);
   for (int v = lp->rows + 1; v <= lp->sum; v++) lp->scale[v] = 1;

@@ -27,7 +27,9 @@
 // ---------------------------------------------------------------------------
 // Shared types
 
-using Real = long double;  // every model number; printed as double
+// Every model number is a long double: print it with %Lg, or cast it to
+// double for %g (a Real passed to %g is undefined behaviour).
+using Real = long double;
 
 constexpr short TRUE = 1;
 constexpr short FALSE = 0;
@@ -87,19 +89,19 @@ struct lp_model {
   std::vector<int> col_end;    // [0..columns_alloc]; col_end[0] = 0
   std::vector<int> col_no;     // [0..mat_alloc]; row index, positions from 1
   short row_end_ok;
-  std::vector<int> row_end;       // [0..rows_alloc]
-  std::vector<Real> orig_rh;      // [0..rows_alloc]
-  std::vector<Real> rh;           // [0..rows_alloc]
-  std::vector<Real> rhs;          // [0..rows_alloc]
+  std::vector<int> row_end;        // [0..rows_alloc]
+  std::vector<Real> orig_rh;       // [0..rows_alloc]
+  std::vector<Real> rh;            // [0..rows_alloc]
+  std::vector<Real> rhs;           // [0..rows_alloc]
   std::vector<short> must_be_int;  // [0..sum_alloc]
-  std::vector<Real> orig_upbo;    // [0..sum_alloc]
-  std::vector<Real> orig_lowbo;   // [0..sum_alloc]
-  std::vector<Real> upbo;         // [0..sum_alloc]
-  std::vector<Real> lowbo;        // [0..sum_alloc]
+  std::vector<Real> orig_upbo;     // [0..sum_alloc]
+  std::vector<Real> orig_lowbo;    // [0..sum_alloc]
+  std::vector<Real> upbo;          // [0..sum_alloc]
+  std::vector<Real> lowbo;         // [0..sum_alloc]
   short basis_ok;
-  std::vector<int> bas;       // [0..rows_alloc]
-  std::vector<short> basis;   // [0..sum_alloc]
-  std::vector<short> lower;   // [0..sum_alloc]
+  std::vector<int> bas;      // [0..rows_alloc]
+  std::vector<short> basis;  // [0..sum_alloc]
+  std::vector<short> lower;  // [0..sum_alloc]
   short eta_ok;
   int eta_alloc;
   int eta_size;
@@ -195,16 +197,16 @@ extern Real Infinite, Epsilon, Epsb, Epsd, Epsel;
 extern short Maximise, Floor_first;
 
 // The solver's own process-wide state.
-extern int Warn_count;     // rounding warnings printed so far; never reset
-extern Real TREJ;          // pivot rejection threshold of the primal ratio test
-extern Real TINV;          // unused
-extern Real Extrad;        // objective shift of the dual phase
+extern int Warn_count;      // rounding warnings printed so far; never reset
+extern Real TREJ;           // pivot rejection threshold of the primal ratio test
+extern Real TINV;           // unused
+extern Real Extrad;         // objective shift of the dual phase
 extern short JustInverted;  // the factor was just rebuilt
-extern short DoInvert;     // a reinversion is requested
-extern short Doiter;       // a pivot or bound flip is to be performed
-extern short Status;       // state of the simplex driver (STAT_*)
-extern int Level;          // current branch-and-bound depth
-extern short Break_bb;     // branch and bound has been broken off
+extern short DoInvert;      // a reinversion is requested
+extern short Doiter;        // a pivot or bound flip is to be performed
+extern short Status;        // state of the simplex driver (STAT_*)
+extern int Level;           // current branch-and-bound depth
+extern short Break_bb;      // branch and bound has been broken off
 
 // ---------------------------------------------------------------------------
 // Ending the process
@@ -221,8 +223,7 @@ exit_hook set_exit_hook(exit_hook hook);
 
 // The library's fatal-error reporter: prints the printf-style message and a
 // newline on standard error, then ends the process with exit value -1.
-[[noreturn]] void error(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---------------------------------------------------------------------------
 // Model record, lifecycle and binding
@@ -350,10 +351,19 @@ void debug_print_bounds(Real* upbo, Real* lowbo);
 // Solving
 
 // Binds the model, starts from its stored basis and runs branch and bound.
-// Returns a STAT_* code; results in best_solution and duals. When the
-// break-off hook stopped it (broken_off TRUE), the result is
-// STAT_LIMIT_FEASIBLE with the best solution found so far in best_solution,
-// or STAT_LIMIT_NONE when none was found.
+// Returns a STAT_* code:
+//   STAT_OPTIMUM     an optimum was found;
+//   STAT_WORSE       nothing better than cutoff was found, nothing recorded;
+//   STAT_INFEASIBLE  no point satisfies the rows, bounds and integer marks;
+//   STAT_UNBOUNDED   the objective falls without bound;
+//   STAT_FAILED      a numerical failure that a reinversion did not cure,
+//                    or the model was found invalid.
+// The results: best_solution[0] is the objective value,
+// best_solution[1..rows] the row activities and best_solution[rows + j]
+// the value of column j; duals[i] (1 <= i <= rows) is the dual value of
+// row i at that solution. When the break-off hook stopped it (broken_off
+// TRUE), the result is STAT_LIMIT_FEASIBLE with the best solution found so
+// far in best_solution, or STAT_LIMIT_NONE when none was found.
 int solve(lp_model* lp);
 // Installs (or, with nullptr, removes) the break-off hook: func(lp, data)
 // is called between simplex iterations and at every branch-and-bound node,
@@ -398,7 +408,8 @@ lp_model* read_mps(FILE* input, short debug);
 // and end the process with status 1.
 lp_model* read_free_mps(FILE* input, short debug);
 // Reads LP text from `input` into a new model named `lp_name` and closes
-// the stream; `verbose` echoes what is read. Unbinds the current model and
+// the stream: the caller must not fclose it again (that would be a double
+// free). `verbose` echoes what is read. Unbinds the current model and
 // leaves none bound. Input errors end the process with status 1.
 lp_model* read_lp_file(FILE* input, short verbose, const char* lp_name);
 // Write the model as LP text or as fixed-column MPS; the stream is neither

@@ -8,6 +8,14 @@
 // row with get_row. Where scaling could make get_row report a column that
 // has no entry (a zero or undefined scale product), that row is fetched
 // with get_row itself.
+//
+// What the text cannot carry, or the LP reader will not read back, is
+// tallied while the text is written and told in notes on standard error:
+// negative lower bounds (read back as 0), row ranges (one relation per
+// row), rows with a single variable (read back as bounds), rows and an
+// objective without coefficients and names that are no LP names (refused
+// or misread), negative upper bounds (refused), columns that appear
+// nowhere (left out), and a text without any constraint (refused).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -18,6 +26,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "notes.h"
 #include "tabmodel.h"
 
 namespace {
@@ -89,14 +98,13 @@ class LpText {
   // six-digit rounding cannot move off them), laid out the same way; only
   // longer values, and subnormal ones whose shortest digits are coarse,
   // need the slower six-digit rounding. Short decimals in the fixed range,
-  // and zero, are written directly.
+  // and zero, are written directly; a zero never carries a sign, also when
+  // it is stored as -0.
   void number(double value, bool plus) {
     char digits[64];
     char* first = digits + 1;
     char* const last = digits + sizeof digits;
-    char* end = value == 0 ? nullptr : short_fixed_number(value, first);
-    if (value == 0)
-      end = std::copy_n(std::signbit(value) ? "-0" : "0", std::signbit(value) ? 2 : 1, first);
+    char* end = value == 0 ? std::copy_n("0", 1, first) : short_fixed_number(value, first);
     if (end == nullptr) {
       auto result = std::to_chars(first, last, value, std::chars_format::general);
       if (significant_digits(first, result.ptr) > 6 || std::fpclassify(value) == FP_SUBNORMAL)
@@ -191,29 +199,106 @@ RowView build_row_view(const lp_model* lp) {
   return view;
 }
 
+// The characters of an LP name after its first letter: letters, digits,
+// the name punctuation, "." and "/".
+bool is_lp_name_char(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return c != '\0' && std::strchr("_[]{}&#$%~'^@./", c) != nullptr;
+}
+
+// A name token of the LP text: a letter, name characters, and optionally a
+// closing "<" name characters ">" part.
+bool is_lp_name(std::string_view s) {
+  if (s.empty() || !((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'))) return false;
+  std::size_t n = 1;
+  while (n < s.size() && is_lp_name_char(s[n])) n++;
+  if (n == s.size()) return true;
+  if (s[n] != '<') return false;
+  std::size_t m = n + 1;
+  while (m < s.size() && is_lp_name_char(s[m])) m++;
+  return m > n + 1 && m + 1 == s.size() && s[m] == '>';
+}
+
+// A row label reads back when it is a name other than max or min (in any
+// case), which with the colon attached are the objective's keywords.
+bool is_lp_label(std::string_view s) {
+  if (!is_lp_name(s)) return false;
+  if (s.size() != 3 || (s[0] | 0x20) != 'm') return true;
+  const char c1 = s[1] | 0x20, c2 = s[2] | 0x20;
+  return !((c1 == 'a' && c2 == 'x') || (c1 == 'i' && c2 == 'n'));
+}
+
+// The kinds of loss the text may carry, tallied while it is written.
+struct LpLosses {
+  LossTally negative_lower_bounds;  // columns
+  LossTally ranges;                 // rows
+  LossTally single_variable_rows;   // rows
+  LossTally without_coefficients;   // rows, the objective included
+  LossTally unreadable_names;       // rows and columns
+  LossTally refused_bounds;         // columns and single-variable rows
+  LossTally left_out_columns;       // columns
+  int bound_lines = 0;
+
+  void print(const lp_model* lp) const {
+    print_loss_note("LP text keeps no negative lower bound, the LP reader reads 0",
+                    negative_lower_bounds, "column", "columns");
+    print_loss_note("LP text holds one relation per row, row ranges are lost", ranges, "row",
+                    "rows");
+    print_loss_note("rows with a single variable read back from LP text as bounds",
+                    single_variable_rows, "row", "rows");
+    print_loss_note("the LP reader refuses a row or objective without coefficients",
+                    without_coefficients, "row", "rows");
+    print_loss_note("names that are no LP names do not read back from LP text", unreadable_names,
+                    "name", "names");
+    print_loss_note("the LP reader refuses a negative upper bound", refused_bounds, "bound",
+                    "bounds");
+    print_loss_note("columns without coefficients or bounds are left out of LP text",
+                    left_out_columns, "column", "columns");
+    if (lp->rows == 0 && bound_lines == 0)
+      print_note("the LP text holds no constraint, which the LP reader refuses");
+  }
+};
+
+// A single term of a row: what is printed, and for which column.
+struct PrintedTerm {
+  TermKind kind;
+  double value;
+  int column;
+};
+
 class LpWriter {
  public:
-  LpWriter(lp_model* lp, FILE* out) : lp_(lp), text_(out), view_(build_row_view(lp)) {
+  LpWriter(lp_model* lp, FILE* out)
+      : lp_(lp),
+        text_(out),
+        view_(build_row_view(lp)),
+        column_has_term_(allocate_or_die([&] { return std::vector<char>(lp->columns + 1); })) {
     find_column_scale_limits();
   }
   void write();
+  const LpLosses& losses() const { return losses_; }
 
  private:
   void find_column_scale_limits();
   bool row_needs_get_row(int row) const;
   void column_name(int j);
   void term(TermKind kind, double value, int j);
-  void row_terms(int row);
+  int row_terms(int row, PrintedTerm* last);
   void constraint(int row);
+  void single_variable_row(int row, const PrintedTerm& t, Real rh);
   void bound_lines(int j);
   void integer_declaration();
+  std::string row_label(int row) const;
+  std::string column_label(int j) const;
 
   lp_model* lp_;
   LpText text_;
   RowView view_;
+  std::vector<char> column_has_term_;        // [0..columns]: a nonzero term was printed
   std::vector<Real> dense_row_;              // [0..columns], for get_row, made when first needed
   bool some_column_scale_unusable_ = false;  // zero or not a number
   Real smallest_column_scale_ = 0;
+  LpLosses losses_;
 };
 
 void LpWriter::find_column_scale_limits() {
@@ -246,6 +331,20 @@ void LpWriter::column_name(int j) {
   }
 }
 
+// How a row or column is named in a note: as the text names it.
+std::string LpWriter::row_label(int row) const {
+  if (row == 0) return "the objective";
+  if (lp_->has_names) return lp_->row_names[row].c_str();
+  std::string label = "row ";
+  return label.append(std::to_string(row));
+}
+
+std::string LpWriter::column_label(int j) const {
+  if (lp_->has_names) return lp_->col_names[j].c_str();
+  std::string label = "x";
+  return label.append(std::to_string(j));
+}
+
 // A term: nothing for 0, " +name" and " -name" for +1 and -1, otherwise
 // " %+g name".
 void LpWriter::term(TermKind kind, double value, int j) {
@@ -265,58 +364,105 @@ void LpWriter::term(TermKind kind, double value, int j) {
       break;
   }
   column_name(j);
+  column_has_term_[j] = 1;
 }
 
 // The terms of a row in column order, with the values get_row gives.
-void LpWriter::row_terms(int row) {
+// Returns how many were printed; *last is the last of them.
+int LpWriter::row_terms(int row, PrintedTerm* last) {
+  int printed = 0;
+  auto print = [&](TermKind kind, double value, int j) {
+    if (kind == TermKind::zero) return;
+    term(kind, value, j);
+    *last = PrintedTerm{kind, value, j};
+    printed++;
+  };
   if (row_needs_get_row(row)) {
     if (dense_row_.empty())
       dense_row_ = allocate_or_die([&] { return std::vector<Real>(lp_->columns + 1); });
     get_row(lp_, row, dense_row_.data());
     for (int j = 1; j <= lp_->columns; j++)
-      term(kind_of(dense_row_[j]), static_cast<double>(dense_row_[j]), j);
-    return;
+      print(kind_of(dense_row_[j]), static_cast<double>(dense_row_[j]), j);
+    return printed;
   }
   for (int p = view_.first[row]; p < view_.first[row + 1]; p++) {
     const RowTerm& t = view_.terms[p];
-    term(t.kind, t.value, t.column);
+    print(t.kind, t.value, t.column);
   }
+  return printed;
+}
+
+// A row with one variable reads back as a bound on it, which the reader
+// refuses when it makes the variable negative: a bound rh / c below 0 with
+// the relation, turned round by a negative c, less-or-equal or equal.
+void LpWriter::single_variable_row(int row, const PrintedTerm& t, Real rh) {
+  losses_.single_variable_rows.add_labelled([&] { return row_label(row); });
+  const double c =
+      t.kind == TermKind::other ? t.value : (t.kind == TermKind::plus_one ? 1.0 : -1.0);
+  const bool equality = lp_->orig_upbo[row] == 0;
+  const bool at_most = !equality && (lp_->row_negated[row] != 0) == (c < 0);
+  const bool negative_bound = rh != 0 && (rh < 0) != (c < 0);
+  if (negative_bound && (equality || at_most))
+    losses_.refused_bounds.add_labelled([&] {
+      // Bounds are named by their column; this one by its row.
+      if (!lp_->has_names) return row_label(row);
+      std::string label = "row ";
+      return label.append(row_label(row));
+    });
 }
 
 void LpWriter::constraint(int row) {
   if (lp_->has_names) {
     text_.name(lp_->row_names[row]);
     text_.put(":");
+    if (!is_lp_label(lp_->row_names[row].c_str()))
+      losses_.unreadable_names.add(lp_->row_names[row].c_str());
   }
-  row_terms(row);
-  if (lp_->orig_upbo[row] == 0)
+  PrintedTerm last{};
+  const int printed = row_terms(row, &last);
+  const Real upbo = lp_->orig_upbo[row];
+  if (upbo == 0)
     text_.put(" =");
   else if (lp_->row_negated[row])
     text_.put(" >");
   else
     text_.put(" <");
   text_.put(" ");
-  // A zero right-hand side is printed without a sign, as the MPS writer does.
   Real rh = lp_->orig_rh[row];
-  if (lp_->row_negated[row] && rh != 0) rh = -rh;
+  if (lp_->row_negated[row]) rh = -rh;
   text_.number(static_cast<double>(rh), false);
   text_.put(";\n");
+  if (upbo != 0 && upbo < lp_->infinite)
+    losses_.ranges.add_labelled([&] { return row_label(row); });
+  if (printed == 0) losses_.without_coefficients.add_labelled([&] { return row_label(row); });
+  if (printed == 1) single_variable_row(row, last, rh);
 }
 
 void LpWriter::bound_lines(int j) {
   const int k = lp_->rows + j;
-  if (lp_->orig_lowbo[k] != 0) {
+  const Real lower = lp_->orig_lowbo[k];
+  const Real upper = lp_->orig_upbo[k];
+  if (lower != 0) {
     column_name(j);
     text_.put(" > ");
-    text_.number(static_cast<double>(lp_->orig_lowbo[k]), false);
+    text_.number(static_cast<double>(lower), false);
     text_.put(";\n");
+    losses_.bound_lines++;
+    if (lower < 0) losses_.negative_lower_bounds.add_labelled([&] { return column_label(j); });
   }
-  if (lp_->orig_upbo[k] != lp_->infinite) {
+  if (upper != lp_->infinite) {
     column_name(j);
     text_.put(" < ");
-    text_.number(static_cast<double>(lp_->orig_upbo[k]), false);
+    text_.number(static_cast<double>(upper), false);
     text_.put(";\n");
+    losses_.bound_lines++;
+    if (upper < 0) losses_.refused_bounds.add_labelled([&] { return column_label(j); });
   }
+  // The reader knows a variable by its terms and bound lines only.
+  const bool in_text = column_has_term_[j] || lower != 0 || upper != lp_->infinite;
+  if (!in_text) losses_.left_out_columns.add_labelled([&] { return column_label(j); });
+  if (lp_->has_names && (in_text || lp_->must_be_int[k]) && !is_lp_name(lp_->col_names[j].c_str()))
+    losses_.unreadable_names.add(lp_->col_names[j].c_str());
 }
 
 // All integer columns on one line after an empty line: "int a,b" with
@@ -337,7 +483,8 @@ void LpWriter::integer_declaration() {
 
 void LpWriter::write() {
   text_.put(lp_->maximise ? "max:" : "min:");
-  row_terms(0);
+  PrintedTerm last{};
+  if (row_terms(0, &last) == 0) losses_.without_coefficients.add(row_label(0));
   text_.put(";\n");
   for (int i = 1; i <= lp_->rows; i++) constraint(i);
   for (int j = 1; j <= lp_->columns; j++) bound_lines(j);
@@ -347,6 +494,11 @@ void LpWriter::write() {
 }  // namespace
 
 void write_LP(lp_model* lp, FILE* output) {
-  LpWriter writer(lp, output);
-  writer.write();
+  LpLosses losses;
+  {
+    LpWriter writer(lp, output);
+    writer.write();
+    losses = writer.losses();
+  }  // the text is handed to the stream before the notes
+  losses.print(lp);
 }

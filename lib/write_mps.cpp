@@ -9,6 +9,13 @@
 // - A row whose upper bound (its range) is finite is an E row.
 // - Numbers are printed as "%g" prints them, from the value as a double.
 //
+// What the fixed-column layout cannot carry, or the MPS reader will not
+// read back, is tallied while the file is written and told in notes on
+// standard error: names that do not fit their eight-character fields,
+// ranges (written as equalities), the sense of a maximisation, columns with
+// bounds but no coefficients (refused), negative upper bounds (refused:
+// UP comes before LO) and columns that appear nowhere (left out).
+//
 // Each column's entries are printed from its stored entries in row order,
 // exactly as expanding the column with get_column would give them, but
 // without the dense vector of rows + 1 values per column.
@@ -23,6 +30,7 @@
 
 #include "alloc.h"
 #include "model_internal.h"
+#include "notes.h"
 #include "tabmodel.h"
 
 namespace {
@@ -101,12 +109,13 @@ class MpsOutput {
       put(std::string_view(kBlanks, kNameField - name.size()));
     return *this;
   }
-  // The "%g" conversion of the value as a double.
+  // The "%g" conversion of the value as a double; a zero prints without a
+  // sign, also when it is stored as -0.
   MpsOutput& number(Real value) {
-    const double v = static_cast<double>(value);
+    const double v = printable(value);
     char buf[64];
     std::to_chars_result result{buf, std::errc()};
-    if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit && !(v == 0 && std::signbit(v)))
+    if (v == std::trunc(v) && std::fabs(v) < kWholeDigitsLimit)
       result = std::to_chars(buf, buf + sizeof buf, static_cast<long>(v));  // as "%g" has it
     else if (char* end = six_digit_fixed(v, buf); end != nullptr)
       result.ptr = end;
@@ -182,10 +191,50 @@ const char* row_kind(const lp_model* lp, int row) {
   return lp->row_negated[row] ? " G  " : " L  ";
 }
 
-void write_marker(MpsOutput& out, int& counter, const char* keyword) {
-  char mark[16];
-  std::snprintf(mark, sizeof mark, "    MARK%04d", counter);
-  out.put(mark).put("  'MARKER'                 ").put(keyword);
+// A name fits its fixed field when it is at most eight characters long and
+// holds no white space (the reader takes the first word of a field).
+bool fits_field(std::string_view name) {
+  if (name.size() > static_cast<std::size_t>(kNameField)) return false;
+  for (char c : name)
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return false;
+  return true;
+}
+
+// The kinds of loss the file may carry, tallied while it is written.
+struct MpsLosses {
+  LossTally unfit_names;          // rows, columns and markers
+  LossTally ranges;               // rows
+  LossTally bounds_only_columns;  // columns
+  LossTally negative_upper;       // columns
+  LossTally left_out_columns;     // columns
+
+  void name(std::string_view n) {
+    if (!fits_field(n)) unfit_names.add(n);
+  }
+  void print(const lp_model* lp) const {
+    print_loss_note("names longer than 8 characters or holding a blank shift the fixed MPS fields",
+                    unfit_names, "name", "names");
+    print_loss_note("MPS is written without ranges, ranged rows become equalities", ranges, "row",
+                    "rows");
+    if (lp->maximise)
+      print_note("MPS holds no sense of optimisation, the maximised objective is written negated");
+    print_loss_note("the MPS reader refuses bounds of a column without coefficients",
+                    bounds_only_columns, "column", "columns");
+    print_loss_note("the MPS reader refuses a negative upper bound, written before the lower one",
+                    negative_upper, "column", "columns");
+    print_loss_note("columns without coefficients or bounds are left out of MPS", left_out_columns,
+                    "column", "columns");
+  }
+};
+
+void write_marker(MpsOutput& out, int& counter, const char* keyword, MpsLosses& losses) {
+  char mark[32];  // room for every int
+  const int length = std::snprintf(mark, sizeof mark, "MARK%04d", counter);
+  losses.name(std::string_view(mark, length));
+  out.put("    ")
+      .put(std::string_view(mark, length))
+      .put("  'MARKER'                 ")
+      .put(keyword);
   out.end_line();
   counter++;
 }
@@ -214,15 +263,17 @@ void entries_in_row_order(const lp_model* lp, int j, std::vector<int>& order) {
       order.end());
 }
 
-void write_columns(const lp_model* lp, MpsOutput& out, Names& names) {
+// Marks in has_entries[1..columns] the columns that got an element line.
+void write_columns(const lp_model* lp, MpsOutput& out, Names& names, MpsLosses& losses,
+                   std::vector<char>& has_entries) {
   out.put("COLUMNS").end_line();
   int counter = 0;
   std::string name;
   std::vector<int> order;
   for (int j = 1; j <= lp->columns; j++) {
     const bool is_int = lp->must_be_int[lp->rows + j] != 0;
-    if (is_int && counter % 2 == 0) write_marker(out, counter, "'INTORG'");
-    if (!is_int && counter % 2 == 1) write_marker(out, counter, "'INTEND'");
+    if (is_int && counter % 2 == 0) write_marker(out, counter, "'INTORG'", losses);
+    if (!is_int && counter % 2 == 1) write_marker(out, counter, "'INTEND'", losses);
     allocate_or_die([&] {
       entries_in_row_order(lp, j, order);
       return 0;
@@ -247,32 +298,47 @@ void write_columns(const lp_model* lp, MpsOutput& out, Names& names) {
       if (i == 0 && lp->maximise) value = -value;
       out.put("    ").field(name).put("  ").put(names.row_field(i)).put("  ").number(value);
       out.end_line();
+      has_entries[j] = 1;
     }
+    if (has_entries[j]) losses.name(name);
   }
-  if (counter % 2 == 1) write_marker(out, counter, "'INTEND'");
+  if (counter % 2 == 1) write_marker(out, counter, "'INTEND'", losses);
 }
 
 void write_rhs(const lp_model* lp, MpsOutput& out, Names& names) {
   out.put("RHS").end_line();
   for (int i = 1; i <= lp->rows; i++) {
     Real value = lp->orig_rh[i];
-    if (lp->row_negated[i] && value != 0) value = -value;
+    if (lp->row_negated[i]) value = -value;
     out.put("    RHS       ").put(names.row_field(i)).put("  ").number(value);
     out.end_line();
   }
 }
 
-void write_bounds(const lp_model* lp, MpsOutput& out, Names& names) {
+void write_bounds(const lp_model* lp, MpsOutput& out, Names& names, MpsLosses& losses,
+                  const std::vector<char>& has_entries) {
   out.put("BOUNDS").end_line();
   for (int j = 1; j <= lp->columns; j++) {
     const int k = lp->rows + j;
-    if (lp->orig_upbo[k] < lp->infinite) {
+    const bool up = lp->orig_upbo[k] < lp->infinite;
+    const bool low = lp->orig_lowbo[k] != 0;
+    if (up) {
       out.put(" UP BND       ").field(names.column(j)).put("  ").number(lp->orig_upbo[k]);
       out.end_line();
+      // The reader applies UP first, against the lower bound 0.
+      if (lp->orig_upbo[k] < 0) losses.negative_upper.add(names.column(j));
     }
-    if (lp->orig_lowbo[k] != 0) {
+    if (low) {
       out.put(" LO BND       ").field(names.column(j)).put("  ").number(lp->orig_lowbo[k]);
       out.end_line();
+    }
+    if (has_entries[j]) continue;
+    // The reader knows a column by its element lines only.
+    if (up || low) {
+      losses.bounds_only_columns.add(names.column(j));
+      losses.name(names.column(j));
+    } else {
+      losses.left_out_columns.add(names.column(j));
     }
   }
 }
@@ -280,19 +346,25 @@ void write_bounds(const lp_model* lp, MpsOutput& out, Names& names) {
 }  // namespace
 
 void write_MPS(lp_model* lp, FILE* output) {
+  MpsLosses losses;
   allocate_or_die([&] {
     MpsOutput out(output);
     Names names(lp);
+    std::vector<char> has_entries(lp->columns + 1);
     out.put("NAME          ").put(lp->model_name).end_line();
     out.put("ROWS").end_line();
     for (int i = 0; i <= lp->rows; i++) {
       out.put(row_kind(lp, i)).put(names.row(i));
       out.end_line();
+      losses.name(names.row(i));
+      if (i > 0 && lp->orig_upbo[i] != lp->infinite && lp->orig_upbo[i] != 0)
+        losses.ranges.add(names.row(i));
     }
-    write_columns(lp, out, names);
+    write_columns(lp, out, names, losses, has_entries);
     write_rhs(lp, out, names);
-    write_bounds(lp, out, names);
+    write_bounds(lp, out, names, losses, has_entries);
     out.put("ENDATA").end_line();
     return 0;
-  });
+  });  // the file is handed to the stream before the notes
+  losses.print(lp);
 }

@@ -34,9 +34,9 @@ struct Parser {
   [[noreturn]] void fail() { yyerror("parse error"); }
 
   // A complete variable term with coefficient `value` (1 for a bare name).
-  void variable(Real value, const std::string& name = Last_var) {
+  void variable(Real value) {
     if (isign != make_neg) value = -value;
-    var_store(name, Rows, value);
+    var_store(Last_var, Rows, value);
     isign = FALSE;
   }
   // A side-term that is a lone number, moved to the right-hand side.
@@ -128,8 +128,11 @@ void Parser::constraint_after_name(const std::string& name) {
     next();
     return constraint_body();
   }
-  // The name was a bare variable term, complete now that t is known.
-  variable(1, name);
+  // The name was a bare variable term, complete now that t is known. It is
+  // stored as the scanner's latest name, which is the look-ahead when that
+  // is a name too (a syntax error follows then, but the length check of
+  // the look-ahead's name comes first).
+  variable(1);
   side_rest();
   relation_and_right_side();
 }

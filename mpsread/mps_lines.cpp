@@ -1,6 +1,7 @@
 // Line pieces and fixed-column fields of MPS data lines.
 #include "mps_lines.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -87,8 +88,10 @@ void MpsLineSource::refill() {
     begin_ = 0;
   }
   while (!at_end_ && end_ < buffer_.size()) {
+    errno = 0;
     const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, input_);
     if (got == 0) at_end_ = true;
+    if (got == 0 && std::ferror(input_)) read_error_ = errno != 0 ? errno : EIO;
     end_ += got;
   }
 }

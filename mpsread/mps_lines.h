@@ -23,8 +23,11 @@ class MpsLineSource {
   // The next piece: up to and including the next line feed, but never more
   // than kMpsPieceLength characters. Bytes after a NUL byte of the piece are
   // not part of the line (as a C string would end there). False at the end
-  // of the input; a read error counts as the end.
+  // of the input; a read error ends the input too (see read_error).
   bool next(std::string_view* line);
+  // The system error (an errno value) that ended the input, 0 when the
+  // input simply ended.
+  int read_error() const { return read_error_; }
 
  private:
   void refill();
@@ -33,6 +36,7 @@ class MpsLineSource {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;
+  int read_error_ = 0;
 };
 
 // The six fields of a data line. Names are NUL-terminated.

@@ -24,6 +24,10 @@
 //   lines, so a bound that crosses the other one is fatal.
 // - A range R is stored as the row's upper bound: an L row gets
 //   b - R <= ax <= b, a G row b <= ax <= b + R, an E row b - R <= ax <= b.
+// - A COLUMNS line of 5 items whose field 3 is not 'MARKER' (trailing
+//   blanks count towards the items) is dropped; a note on standard error
+//   says how many were and which came first.
+// - A read error ends the reading as an input error (status 1).
 // - Lines are taken 4094 characters at a time; each piece counts as a line.
 //   A NUL byte ends what the reader sees of a line.
 // - Further rules of this reader: an empty line is skipped like a comment;
@@ -48,6 +52,7 @@
 #include "model_internal.h"
 #include "mps_lines.h"
 #include "name_index.h"
+#include "notes.h"
 #include "tabmodel.h"
 
 namespace {
@@ -75,6 +80,7 @@ std::string Last_col_name;
 short Column_ready;
 short Int_section;
 short Unconstrained_rows_found;
+LossTally Dropped_lines;  // data lines that the item count drops
 
 // Name look-up, mirroring row_names[0..rows] and "" + col_names[1..columns].
 NameIndex Row_index;
@@ -289,7 +295,10 @@ void columns_line(const MpsFields& f, int items) {
     store_element(f.field3, f.field4);
     if (items == 6) store_element(f.field5, f.field6);
   } else if (items == 5) {
-    if (std::strcmp(f.field3, "'MARKER'") != 0) return;
+    if (std::strcmp(f.field3, "'MARKER'") != 0) {
+      Dropped_lines.add_labelled([] { return "line " + std::to_string(Lineno); });
+      return;
+    }
     addmpscolumn();
     if (std::strcmp(f.field5, "'INTORG'") == 0) {
       Int_section = TRUE;
@@ -485,6 +494,7 @@ void reset_reader(short debug) {
   Int_section = FALSE;
   Column_ready = FALSE;
   Unconstrained_rows_found = FALSE;
+  Dropped_lines = LossTally();
   Lineno = 0;
   Last_column = PendingColumn();
   Row_index_stale = Col_index_stale = true;
@@ -511,7 +521,11 @@ lp_model* read_mps(FILE* input, short verbose) {
     else
       header_line(line, state);
   }
+  if (const int error = source.read_error(); error != 0)
+    input_error("Read error on line %d: %s\n", Lineno + 1, std::strerror(error));
   addmpscolumn();
+  print_loss_note("MPS data lines of 5 items without 'MARKER' in field 3 are dropped",
+                  Dropped_lines, "line", "lines");
   lp_model* model = Mlp;
   Last_column = PendingColumn();
   Row_index.clear();

@@ -809,6 +809,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write to a pipe whose reader has gone then fails with "Broken pipe"
+  // and is reported as a failed output, not a silent death by signal.
+  signal(SIGPIPE, SIG_IGN);
   // Every allocation of the library reports its own failure; this only
   // catches one that slipped through, so that none ends in an abort.
   try {

@@ -1,15 +1,20 @@
 // tasmire: a filter that reads a model in MPS on standard input and writes
 // it in LP text on standard output. Any argument only prints the usage.
+// Notes on what LP text cannot carry go to standard error; a failed write
+// ends the program with status 2.
 #include <cstdio>
 #include <new>
 
 #include "alloc.h"
+#include "output_check.h"
 #include "tabmodel.h"
 
 int main(int argc, char** /*argv*/) {
+  report_closed_pipes();
   if (argc != 1) {
     std::printf("mps to lp file converter by the tabmodel developers\n");
     std::printf("Usage: tasmire < inputfile.mps >  outputfile.lp\n");
+    finish_output(stdout, "standard output");
     return 0;
   }
   // Every allocation of the library reports its own failure; this only
@@ -24,5 +29,6 @@ int main(int argc, char** /*argv*/) {
   } catch (const std::bad_alloc&) {
     alloc_failed("malloc");
   }
+  finish_output(stdout, "standard output");
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -92,6 +93,11 @@ TEST(FreeMpsGolden, EveryCaseGivesItsModelMessagesAndStatus) {
     SCOPED_TRACE(entry.path().filename().string());
     const short debug = read_file(stem + ".args") == "debug\n" ? TRUE : FALSE;
     const RunResult r = read_in_child(path, debug);
+    if (const char* update = std::getenv("UPDATE_GOLDEN"); update != nullptr && *update == '1') {
+      write_file(stem + ".out", r.out);
+      write_file(stem + ".err", r.err);
+      write_file(stem + ".status", std::to_string(r.status) + "\n");
+    }
     EXPECT_EQ(r.out, read_file(stem + ".out"));
     EXPECT_EQ(r.err, read_file(stem + ".err"));
     EXPECT_EQ(std::to_string(r.status) + "\n", read_file(stem + ".status"));

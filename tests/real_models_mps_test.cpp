@@ -1,13 +1,15 @@
 // Every public MPS model of the data folder converts with tasmire: status 0,
-// only the reader's known warnings, and LP text whose every line has the
-// writer's layout, with as many terms, rows, bound lines and integer names
-// as the model read in process holds.
+// only the reader's known warnings, exactly the notes listed for the model,
+// and LP text whose every line has the writer's layout, with as many terms,
+// rows, bound lines and integer names as the model read in process holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,6 +143,80 @@ bool known_warning(const std::string& line) {
   return false;
 }
 
+// The kind of a note, by the start of its text.
+std::string note_kind(const std::string& line) {
+  static const std::pair<const char*, const char*> kKinds[] = {
+      {"note: LP text keeps no negative lower bound", "lower"},
+      {"note: LP text holds one relation per row", "range"},
+      {"note: rows with a single variable read back", "single"},
+      {"note: the LP reader refuses a row or objective without coefficients", "empty"},
+      {"note: names that are no LP names", "name"},
+      {"note: the LP reader refuses a negative upper bound", "upper"},
+      {"note: columns without coefficients or bounds are left out", "left out"},
+      {"note: the LP text holds no constraint", "no constraint"},
+      {"note: MPS data lines of 5 items", "dropped lines"}};
+  for (const auto& [start, kind] : kKinds)
+    if (line.rfind(start, 0) == 0) return kind;
+  return "unknown note: " + line;
+}
+
+// The notes each shared model gets on its way to LP text, in the order
+// they are printed; a model not listed gets none. Most of the losses are
+// rows that hold a single variable and so read back as bounds.
+const std::map<std::string, std::string>& expected_notes() {
+  static const std::map<std::string, std::string> kNotes = {
+      {"80bau3b", "lower single empty upper"},
+      {"afiro", "single"},
+      {"agg", "single"},
+      {"agg3", "single"},
+      {"bandm", "single name"},
+      {"bell5", "single"},
+      {"blend", "single name"},
+      {"bnl2", "single empty"},
+      {"boeing2", "lower range single empty name"},
+      {"capri", "single"},
+      {"cycle", "single empty"},
+      {"d6cube", "single empty name"},
+      {"e226", "single name"},
+      {"egout", "name"},
+      {"fast0507", "single"},
+      {"fffff800", "single name"},
+      {"flugpl", "single"},
+      {"forplan", "range single empty name"},
+      {"greenbea", "lower single empty upper"},
+      {"lotfi", "single name"},
+      {"maros", "single empty"},
+      {"modszk1", "single empty"},
+      {"p0033", "empty"},
+      {"pilotnov", "single"},
+      {"recipe", "name"},
+      {"sc105", "empty"},
+      {"sc205", "single empty"},
+      {"sc50a", "empty"},
+      {"scagr25", "single"},
+      {"scfxm1", "single name"},
+      {"scfxm2", "single name"},
+      {"scfxm3", "single name"},
+      {"scrs8", "single"},
+      {"scsd1", "name"},
+      {"scsd8", "name"},
+      {"share2b", "single name"},
+      {"shell", "name"},
+      {"ship04l", "single empty"},
+      {"ship08s", "single empty"},
+      {"ship12l", "single empty"},
+      {"ship12s", "single empty"},
+      {"stair", "lower upper"},
+      {"standgub", "single empty name left out"},
+      {"standmps", "single"},
+      {"stein27", "name"},
+      {"stocfor1", "single"},
+      {"stocfor2", "single"},
+      {"woodw", "single"},
+  };
+  return kNotes;
+}
+
 std::vector<std::string> model_files() {
   std::vector<std::string> files;
   for (const char* folder : {"netlib", "miplib3"}) {
@@ -172,8 +248,23 @@ TEST(RealModelsMps, EveryModelConvertsToWellFormedLpText) {
     const std::vector<std::string> err = split(r.err, '\n');
     ASSERT_GE(err.size(), 2u);
     EXPECT_EQ(err.front(), "reading mps file");
-    EXPECT_EQ(err.back(), "writing lp file");
-    for (std::size_t k = 1; k + 1 < err.size(); k++) EXPECT_TRUE(known_warning(err[k])) << err[k];
+    // The reader's warnings and notes, the second progress line, and the
+    // writer's notes.
+    const auto writing = std::find(err.begin(), err.end(), "writing lp file");
+    ASSERT_NE(writing, err.end());
+    std::string notes;
+    for (auto line = err.begin() + 1; line != err.end(); ++line) {
+      if (line == writing) continue;
+      if (line->rfind("note: ", 0) == 0) {
+        notes += (notes.empty() ? "" : " ") + note_kind(*line);
+        continue;
+      }
+      EXPECT_TRUE(line < writing && known_warning(*line)) << *line;
+    }
+    std::string name = std::filesystem::path(file).filename().string();
+    name = name.substr(0, name.find('.'));
+    const auto listed = expected_notes().find(name);
+    EXPECT_EQ(notes, listed == expected_notes().end() ? "" : listed->second);
     const LpShape text = shape_of(r.out);
     EXPECT_EQ(text.problem, "");
     const LpShape model = shape_of_model(path);

@@ -65,7 +65,7 @@ TEST(PrintLp, SampleModelByteForByte) {
 
 // Unnamed labels, a maximised objective with a zero coefficient, an
 // equality row, a ranged row, a greater-or-equal row with right-hand side 0,
-// and Lagrangean constraints of every kind.
+// and Lagrangean constraints of every kind; no zero prints with a sign.
 TEST(PrintLp, UnnamedMaximisedWithEqualityRangeAndLagrangeanLines) {
   lp_model* lp = make_lp(0, 2);
   Real obj[] = {0, 0, -1.5};
@@ -83,6 +83,8 @@ TEST(PrintLp, UnnamedMaximisedWithEqualityRangeAndLagrangeanLines) {
   add_lag_con(lp, l1, ROW_LE, 7);
   add_lag_con(lp, l1, ROW_EQ, 1);
   add_lag_con(lp, l1, ROW_GE, 2);
+  Real l2[] = {0, 0, 1};
+  add_lag_con(lp, l2, ROW_GE, 0);  // stores -0 for the zeros: they print as 0.00
   EXPECT_EQ(stdout_of([&] { print_lp(lp); }),
             "problem name: unnamed\n"
             "          Var[  1] Var[  2] \n"
@@ -95,7 +97,8 @@ TEST(PrintLp, UnnamedMaximisedWithEqualityRangeAndLagrangeanLines) {
             "lowbo         0.00     0.00 \n"
             "lag[  0]      1.00     2.00 <=     7.00\n"
             "lag[  1]      1.00     2.00  =     1.00\n"
-            "lag[  2]     -1.00    -2.00 <=    -2.00\n");
+            "lag[  2]     -1.00    -2.00 <=    -2.00\n"
+            "lag[  3]      0.00    -1.00 <=     0.00\n");
   delete_lp(lp);
 }
 

@@ -2,7 +2,10 @@
 // --quorvel--> MPS --tasmire--> L2. The first pass may change a model on
 // purpose (single-variable rows become bounds, coefficients pass through
 // single precision and six printed digits); after it nothing may change:
-// L1 and L2 must read as the same model, by name and exactly.
+// L1 and L2 must read as the same model, by name and exactly. The notes of
+// the first pass say which models change (tests/real_models_mps_test.cpp
+// lists them); every LP text that does not read back was announced by one,
+// and the MPS written from the LP texts that do needs no note.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,6 +108,15 @@ std::vector<ModelFile> real_models() {
   return models;
 }
 
+// The note lines of a program's standard error.
+std::string notes_of(const std::string& err) {
+  std::string notes;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("note: ", 0) == 0) notes += line + "\n";
+  return notes;
+}
+
 std::string last_line(const std::string& text) {
   const std::size_t end = text.find_last_not_of('\n');
   if (end == std::string::npos) return "";
@@ -125,10 +137,15 @@ TEST(RoundTrip, RealModelsReadTheSameAfterTheFirstPass) {
       // Text the LP grammar cannot take (names that are no name tokens,
       // rows without coefficients) or a negative bound it cannot state.
       ASSERT_EQ(mps.status, 1) << mps.err;
+      const std::string notes = notes_of(first.err);
+      EXPECT_TRUE(notes.find("note: the LP reader refuses") != std::string::npos ||
+                  notes.find("note: names that are no LP names") != std::string::npos)
+          << notes;
       std::cout << "  " << model.name << ": LP text does not read back: " << last_line(mps.err)
                 << "\n";
       continue;
     }
+    EXPECT_EQ(notes_of(mps.err), "");
     const RunResult second = run_program("tasmire", mps.out);
     ASSERT_EQ(second.status, 0) << second.err;
     // One pass more: from the second pass on, every number is one that

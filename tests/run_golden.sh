@@ -5,6 +5,10 @@
 # NAME.status beside it; NAME.args, if present, holds the arguments. The
 # program runs in the case folder, so arguments may name files there; a case
 # with arguments may do without a standard input (it then reads nothing).
+# NAME.redirect, if present, holds a line "< PATH" (standard input from PATH
+# instead of NAME.<ext>) or "> PATH" (standard output to PATH, a device such
+# as /dev/full, instead of being captured: NAME.out is then empty). A PATH
+# that is not absolute is taken from the case's folder.
 # With UPDATE_GOLDEN=1 the expected files are rewritten instead.
 set -u
 program=$1
@@ -19,10 +23,19 @@ for status_file in "$dir"/*.status; do
   input=
   for candidate in "$name".*; do
     case $candidate in
-      *.out|*.err|*.status|*.args) ;;
+      *.out|*.err|*.status|*.args|*.redirect) ;;
       *) input=$candidate ;;
     esac
   done
+  output=$work/out
+  if [ -f "$name.redirect" ]; then
+    read -r direction path < "$name.redirect"
+    case $path in /*) ;; *) path=$dir/$path ;; esac
+    case $direction in
+      '<') input=$path ;;
+      '>') output=$path ;;
+    esac
+  fi
   if [ -z "$input" ]; then
     [ -f "$name.args" ] || { echo "no input for $name"; failed=$((failed + 1)); continue; }
     input=/dev/null
@@ -30,7 +43,8 @@ for status_file in "$dir"/*.status; do
   args=()
   [ -f "$name.args" ] && read -r -a args < "$name.args"
   count=$((count + 1))
-  (cd "$dir" && "$program" "${args[@]}" < "$input" > "$work/out" 2> "$work/err")
+  : > "$work/out"
+  (cd "$dir" && "$program" "${args[@]}" < "$input" > "$output" 2> "$work/err")
   echo $? > "$work/status"
   if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
     cp "$work/out" "$name.out"; cp "$work/err" "$name.err"; cp "$work/status" "$name.status"

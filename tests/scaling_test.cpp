@@ -1,6 +1,7 @@
 // Scaling: the factors chosen, what is stored while a model is scaled, the
 // conversions of the editing and read operations, and the way back.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <vector>
@@ -223,11 +224,13 @@ TEST(SetInt, MarkingIntegerUndoesColumnFactors) {
   delete_lp(lp);
 }
 
+// Neither unscaling has anything to undo on a model never scaled.
 TEST(Unscale, UnscaledModelIsLeftAlone) {
   lp_model* lp = worked_example();
   lp_model* before = copy_lp(lp);
   lp->eta_ok = TRUE;
   unscale(lp);
+  unscale_columns(lp);
   EXPECT_TRUE(lp->eta_ok);
   EXPECT_FALSE(lp->scaling_active);
   for (int k = 0; k < lp->non_zeros; k++) EXPECT_EQ(lp->mat[k].value, before->mat[k].value);
@@ -320,6 +323,27 @@ TEST(UnscaleColumns, KeepsRowFactors) {
   expect_same_coefficients(lp, before);
   expect_same_bounds(lp, before);  // column bounds are back in caller units
   delete_lp(before);
+  delete_lp(lp);
+}
+
+// The factor array of a model with room for 2^28 variables does not fit
+// in an address space of 1 GiB.
+TEST(AutoScaleDeath, FailedAllocationIsReportedAsMalloc) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs a larger address space";
+#endif
+  lp_model* lp = worked_example();
+  const int sum_alloc = lp->sum_alloc;
+  lp->sum_alloc = 1 << 28;
+  auto scale_in_small_space = [lp] {
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 1 << 30;
+    setrlimit(RLIMIT_AS, &limit);
+    auto_scale(lp);
+  };
+  EXPECT_EXIT(scale_in_small_space(), testing::ExitedWithCode(255),
+              "^malloc failed on line [0-9]+ of file scaling\\.cpp\n$");
+  lp->sum_alloc = sum_alloc;
   delete_lp(lp);
 }
 

@@ -46,10 +46,15 @@ std::vector<ConverterCase> converter_cases(const std::string& program) {
   for (const auto& entry : fs::directory_iterator(golden_dir(program))) {
     const fs::path path = entry.path();
     const std::string ext = path.extension().string();
-    if (ext == ".out" || ext == ".err" || ext == ".status" || ext == ".args") continue;
+    if (ext == ".out" || ext == ".err" || ext == ".status" || ext == ".args" || ext == ".redirect")
+      continue;
     fs::path base = path;
     base.replace_extension();
-    if (fs::exists(base.string() + ".args") || !fs::exists(base.string() + ".status")) continue;
+    // A case with its own redirection (a device as output, a folder as
+    // input) is not a model to compare.
+    if (fs::exists(base.string() + ".args") || fs::exists(base.string() + ".redirect") ||
+        !fs::exists(base.string() + ".status"))
+      continue;
     cases.push_back({path.string(), read_file(base.string() + ".out"),
                      std::atoi(read_file(base.string() + ".status").c_str())});
   }

@@ -79,6 +79,11 @@ bool have_data() {
   return probe.good();
 }
 
+bool heavy_tests_excluded() {
+  const char* skip = std::getenv("TABMODEL_SKIP_HEAVY");
+  return skip != nullptr && *skip != '\0' && std::string(skip) != "0";
+}
+
 std::vector<KnownOptimum> known_optima(const std::string& folder) {
   std::vector<KnownOptimum> list;
   std::ifstream in(data_dir() + "/" + folder + "/optima.tsv");

@@ -31,6 +31,14 @@ RunResult run_program_on_file(const std::string& name, const std::string& input_
 std::string data_dir();
 bool have_data();
 
+// Whether tests too slow for the sanitizer pass of CI are to be left out
+// (TABMODEL_SKIP_HEAVY set and not "0"). Such a test begins with
+// SKIP_IF_HEAVY_EXCLUDED(); a whole program of them is named *_heavy_test
+// instead, which gives its tests the ctest label "heavy".
+bool heavy_tests_excluded();
+#define SKIP_IF_HEAVY_EXCLUDED() \
+  if (heavy_tests_excluded()) GTEST_SKIP() << "heavy test left out: TABMODEL_SKIP_HEAVY is set"
+
 // Lines of a data folder's optima.tsv: model name and known value.
 struct KnownOptimum {
   std::string name;

@@ -29,8 +29,11 @@ std::string lp_text(lp_model* lp) {
   return text;
 }
 
+// A zero as the writers print it: without a sign.
+double unsigned_zero(Real v) { return v == 0 ? 0.0 : static_cast<double>(v); }
+
 // The writer's algorithm as it reads: every row fetched with get_row and
-// every number printed with printf.
+// every number printed with printf, zeros without a sign.
 std::string row_by_row_text(lp_model* lp) {
   char* buffer = nullptr;
   std::size_t length = 0;
@@ -64,17 +67,17 @@ std::string row_by_row_text(lp_model* lp) {
     terms(i);
     std::fprintf(out, lp->orig_upbo[i] == 0 ? " =" : lp->row_negated[i] ? " >" : " <");
     const Real rh = lp->row_negated[i] && lp->orig_rh[i] != 0 ? -lp->orig_rh[i] : lp->orig_rh[i];
-    std::fprintf(out, " %g;\n", static_cast<double>(rh));
+    std::fprintf(out, " %g;\n", unsigned_zero(rh));
   }
   for (int j = 1; j <= lp->columns; j++) {
     const int k = lp->rows + j;
     if (lp->orig_lowbo[k] != 0) {
       name(j);
-      std::fprintf(out, " > %g;\n", static_cast<double>(lp->orig_lowbo[k]));
+      std::fprintf(out, " > %g;\n", unsigned_zero(lp->orig_lowbo[k]));
     }
     if (lp->orig_upbo[k] != lp->infinite) {
       name(j);
-      std::fprintf(out, " < %g;\n", static_cast<double>(lp->orig_upbo[k]));
+      std::fprintf(out, " < %g;\n", unsigned_zero(lp->orig_upbo[k]));
     }
   }
   bool first = true;
@@ -127,6 +130,40 @@ TEST(WriteLp, EmptyModelAndTheNumberedForm) {
   set_int(lp, 3, TRUE);
   set_upbo(lp, 2, 0);
   EXPECT_EQ(lp_text(lp), "min:;\n +1.5 x1 -2 x2 < 4;\nx2 < 0;\n\nint x1, x3;\n");
+  delete_lp(lp);
+}
+
+// Without names the notes name rows by number and columns as the text
+// does; a greater-or-equal row given the right-hand side 0 (stored -0)
+// prints "> 0".
+TEST(WriteLp, NotesOnAnUnnamedModel) {
+  lp_model* lp = make_lp(0, 3);
+  Real objective[] = {0, 1, 1, 0};
+  set_obj_fn(lp, objective);
+  Real two[] = {0, 1, 1, 0};
+  Real none[] = {0, 0, 0, 0};
+  Real one[] = {0, 0, -2, 0};
+  add_constraint(lp, two, ROW_GE, 3);
+  add_constraint(lp, none, ROW_LE, 1);
+  add_constraint(lp, one, ROW_GE, 4);  // -2 x2 >= 4: x2 <= -2, refused
+  add_constraint(lp, two, ROW_LE, 8);
+  lp->orig_upbo[4] = 2;
+  set_rh(lp, 1, 0);
+  set_lowbo(lp, 1, -1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(lp_text(lp),
+            "min: +x1 +x2;\n +x1 +x2 > 0;\n < 1;\n -2 x2 > 4;\n +x1 +x2 < 8;\nx1 > -1;\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "note: LP text keeps no negative lower bound, the LP reader reads 0: 1 column (first: "
+            "x1)\n"
+            "note: LP text holds one relation per row, row ranges are lost: 1 row (first: row 4)\n"
+            "note: rows with a single variable read back from LP text as bounds: 1 row (first: "
+            "row 3)\n"
+            "note: the LP reader refuses a row or objective without coefficients: 1 row (first: "
+            "row 2)\n"
+            "note: the LP reader refuses a negative upper bound: 1 bound (first: row 3)\n"
+            "note: columns without coefficients or bounds are left out of LP text: 1 column "
+            "(first: x3)\n");
   delete_lp(lp);
 }
 

@@ -31,8 +31,11 @@ std::string mps_of(lp_model* lp) {
   return capture([lp](FILE* out) { write_MPS(lp, out); });
 }
 
+// A zero as the writers print it: without a sign.
+double unsigned_zero(Real v) { return v == 0 ? 0.0 : static_cast<double>(v); }
+
 // The writer's algorithm written out with get_column, one dense vector per
-// column, and fprintf for every line.
+// column, and fprintf for every line (zeros without a sign).
 std::string dense_reference(lp_model* lp) {
   return capture([lp](FILE* out) {
     auto numbered = [](const char* prefix, int number) {
@@ -69,18 +72,17 @@ std::string dense_reference(lp_model* lp) {
     for (int i = 1; i <= lp->rows; i++) {
       Real value = lp->orig_rh[i];
       if (lp->row_negated[i] && value != 0) value = -value;
-      std::fprintf(out, "    RHS       %-8s  %g\n", row_name(i).c_str(),
-                   static_cast<double>(value));
+      std::fprintf(out, "    RHS       %-8s  %g\n", row_name(i).c_str(), unsigned_zero(value));
     }
     std::fprintf(out, "BOUNDS\n");
     for (int j = 1; j <= lp->columns; j++) {
       const int k = lp->rows + j;
       if (lp->orig_upbo[k] < lp->infinite)
         std::fprintf(out, " UP BND       %-8s  %g\n", col_name(j).c_str(),
-                     static_cast<double>(lp->orig_upbo[k]));
+                     unsigned_zero(lp->orig_upbo[k]));
       if (lp->orig_lowbo[k] != 0)
         std::fprintf(out, " LO BND       %-8s  %g\n", col_name(j).c_str(),
-                     static_cast<double>(lp->orig_lowbo[k]));
+                     unsigned_zero(lp->orig_lowbo[k]));
     }
     std::fprintf(out, "ENDATA\n");
   });
@@ -267,7 +269,7 @@ TEST(WriteMps, PrintsNumbersAsPrintfDoes) {
     lp_model* lp = make_lp(1, 0);
     lp->orig_rh[1] = v;
     char expected[64];
-    std::snprintf(expected, sizeof expected, "    RHS       r_1       %g\n", v);
+    std::snprintf(expected, sizeof expected, "    RHS       r_1       %g\n", unsigned_zero(v));
     EXPECT_NE(mps_of(lp).find(expected), std::string::npos) << v;
     delete_lp(lp);
   }
@@ -345,6 +347,67 @@ TEST(WriteMps, AgreesWithTheDenseExpansion) {
     EXPECT_EQ(mps_of(lp), dense_reference(lp)) << "trial " << trial;
     delete_lp(lp);
   }
+}
+
+// A greater-or-equal row given the right-hand side 0 stores it as -0.
+TEST(WriteMps, ZeroRightHandSideOfAGreaterOrEqualRowPrintsWithoutSign) {
+  lp_model* lp = make_lp(0, 1);
+  add_row(lp, {1}, ROW_GE, 3);
+  set_rh(lp, 1, 0);
+  EXPECT_NE(mps_of(lp).find("RHS\n    RHS       r_1       0\n"), std::string::npos);
+  delete_lp(lp);
+}
+
+std::string notes_of(lp_model* lp) {
+  testing::internal::CaptureStderr();
+  mps_of(lp);
+  return testing::internal::GetCapturedStderr();
+}
+
+// What only a model built through the library can hold: ranges, a
+// negative upper bound, a maximised objective.
+TEST(WriteMps, NotesOnWhatTheFileCannotCarry) {
+  lp_model* lp = make_lp(0, 3);
+  Real objective[] = {0, 1, 1, 0};
+  set_obj_fn(lp, objective);
+  add_row(lp, {1, 1, 0}, ROW_LE, 4);
+  add_row(lp, {1, -1, 0}, ROW_GE, 1);
+  add_row(lp, {0, 1, 0}, ROW_LE, 2);
+  lp->orig_upbo[2] = 3;
+  lp->orig_upbo[3] = -1;  // a range is stored as read, sign included
+  set_lowbo(lp, 2, -5);
+  set_upbo(lp, 2, -1);
+  set_upbo(lp, 3, 7);  // no coefficients, a bound
+  set_maxim(lp);
+  EXPECT_EQ(notes_of(lp),
+            "note: MPS is written without ranges, ranged rows become equalities: 2 rows (first: "
+            "r_2)\n"
+            "note: MPS holds no sense of optimisation, the maximised objective is written negated\n"
+            "note: the MPS reader refuses bounds of a column without coefficients: 1 column "
+            "(first: var_3)\n"
+            "note: the MPS reader refuses a negative upper bound, written before the lower one: 1 "
+            "column (first: var_2)\n");
+  delete_lp(lp);
+}
+
+// Alternating integer and continuous columns: the ten-thousandth marker is
+// MARK10000, nine characters, written in full (and told, like the long
+// column names).
+TEST(WriteMps, MarkerNamesKeepAllTheirDigits) {
+  const int columns = 10002;
+  lp_model* lp = make_lp(1, columns);
+  for (int j = 1; j <= columns; j++) {
+    set_mat(lp, 1, j, 1);
+    if (j % 2 == 1) set_int(lp, j, TRUE);
+  }
+  testing::internal::CaptureStderr();
+  const std::string text = mps_of(lp);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "note: names longer than 8 characters or holding a blank shift the fixed MPS fields: "
+            "5 names (first: var_10000)\n");
+  EXPECT_NE(text.find("    MARK9999  'MARKER'                 'INTEND'\n"), std::string::npos);
+  EXPECT_NE(text.find("    MARK10000  'MARKER'                 'INTORG'\n"), std::string::npos);
+  delete_lp(lp);
 }
 
 TEST(WriteMps, LeavesTheModelUnchanged) {

@@ -1,0 +1,2 @@
+min: x + y;
+int abcdefghijklmnopqrstuvwxyz;

@@ -1,0 +1,7 @@
+NAME          OBJONLY
+ROWS
+ N  obj
+COLUMNS
+    x         obj       1
+    y         obj       -1
+ENDATA
