@@ -182,18 +182,21 @@ struct MiplibCase {
   const char* name;
   double epsilon;  // integrality tolerance; 0 keeps the default
   double expected;
+  bool heavy;  // a second or more here: left out of the sanitizer pass
 };
 
+// clang-format off
 const MiplibCase kMiplibCases[] = {
-    {"flugpl", 0, 1201500},
-    {"p0033", 0, 3089},
-    {"enigma", 0, 0},
-    {"stein27", 0, 18},
-    {"mod008", 0, 307},
-    {"gt2", 0, 21166},
+    {"flugpl", 0, 1201500, false},
+    {"p0033", 0, 3089, false},
+    {"gt2", 0, 21166, false},
+    {"enigma", 0, 0, false},
+    {"stein27", 0, 18, true},
+    {"mod008", 0, 307, true},
     // The default tolerance accepts a point near 562.27: one binary at 0.0006.
-    {"egout", 1e-4, 568.101},
+    {"egout", 1e-4, 568.101, true},
 };
+// clang-format on
 
 void PrintTo(const MiplibCase& c, std::ostream* os) { *os << c.name; }
 
@@ -204,6 +207,7 @@ class BestBoundMiplib : public ::testing::TestWithParam<MiplibCase> {};
 TEST_P(BestBoundMiplib, ProvesTheKnownOptimum) {
   if (!have_data()) GTEST_SKIP() << "no model folder";
   const MiplibCase& c = GetParam();
+  if (c.heavy) SKIP_IF_HEAVY_EXCLUDED();
   FILE* in = std::fopen((data_dir() + "/miplib3/" + c.name + ".mps").c_str(), "r");
   ASSERT_NE(in, nullptr);
   CaptureStderr();
