@@ -93,6 +93,8 @@ class Search {
   void publish(const Node* current);
   void load_bounds(const Node& node);
   void load_basis(const StoredBasis& start);
+  int solve_from(const StoredBasis& start, const std::vector<Real>& up,
+                 const std::vector<Real>& low);
   std::shared_ptr<const StoredBasis> snapshot() const;
   void record_incumbent();
   void try_rounding(const std::vector<Real>& x, const StoredBasis& start);
@@ -174,6 +176,13 @@ void Search::load_basis(const StoredBasis& start) {
   }
 }
 
+// The LP with bounds up/low, from the basis `start`.
+int Search::solve_from(const StoredBasis& start, const std::vector<Real>& up,
+                       const std::vector<Real>& low) {
+  load_basis(start);
+  return solve_node_relaxation(up.data(), low.data(), basis_.data(), lower_.data(), bas_.data());
+}
+
 std::shared_ptr<const StoredBasis> Search::snapshot() const {
   auto saved = std::make_shared<StoredBasis>();
   saved->bas.assign(Bas, Bas + Rows + 1);
@@ -210,10 +219,7 @@ void Search::try_rounding(const std::vector<Real>& x, const StoredBasis& start) 
   probe_low_ = low_;
   for (int v = Rows + 1; v <= Sum; v++)
     if (Must_be_int[v]) probe_up_[v] = probe_low_[v] = point[v];
-  load_basis(start);
-  if (solve_node_relaxation(probe_up_.data(), probe_low_.data(), basis_.data(), lower_.data(),
-                            bas_.data()) != STAT_OPTIMUM)
-    return;
+  if (solve_from(start, probe_up_, probe_low_) != STAT_OPTIMUM) return;
   if (!useless(objective_key(Solution[0]))) record_incumbent();
 }
 
@@ -229,9 +235,7 @@ Probe Search::probe(int v, bool up, Real value, Real z, const StoredBasis& start
   else
     probe_up_[v] = c - 1;
   if (probe_low_[v] > probe_up_[v]) return Probe{false, 0};
-  load_basis(start);
-  const int status = solve_node_relaxation(probe_up_.data(), probe_low_.data(), basis_.data(),
-                                           lower_.data(), bas_.data());
+  const int status = solve_from(start, probe_up_, probe_low_);
   if (status == STAT_BROKEN_OFF) return Probe{true, z};
   if (status == STAT_FAILED) return Probe{true, z};  // left for the child's own solve
   if (status != STAT_OPTIMUM) return Probe{false, 0};
@@ -402,9 +406,7 @@ int Search::run() {
     Lp->nodes_solved++;
     if (Level > Lp->depth_reached) Lp->depth_reached = Level;
     load_bounds(*node);
-    load_basis(*node->start);
-    const int status =
-        solve_node_relaxation(up_.data(), low_.data(), basis_.data(), lower_.data(), bas_.data());
+    const int status = solve_from(*node->start, up_, low_);
     if (status == STAT_BROKEN_OFF) {
       open_.push(std::move(node));
       break;
