@@ -5,8 +5,10 @@
 //
 //   build/bin/solve_bench --benchmark_counters_tabular=true --benchmark_filter='afiro|sc105'
 //
-// A model on which the solver ends the process ("Inverting failed") is
-// reported with status -1 instead of ending the benchmark.
+// The counter recoveries says how many relaxations the recovery path
+// solved again (0: the specified method alone). Should the solver ever end
+// the process, the model is reported with status -1 instead of ending the
+// benchmark.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -88,7 +90,7 @@ struct QuietStderr {
 
 void BM_Solve(benchmark::State& state, const Model& model, bool glpsol) {
   const std::string path = kDataDir + "/netlib/" + model.name + ".mps";
-  int status = 0, iterations = 0;
+  int status = 0, iterations = 0, recoveries = 0;
   double value = 0, seconds = 0;
   for (auto _ : state) {
     QuietStderr quiet;
@@ -110,12 +112,14 @@ void BM_Solve(benchmark::State& state, const Model& model, bool glpsol) {
     set_exit_hook(nullptr);
     state.SetIterationTime(seconds);
     iterations = lp->iterations_total;
+    recoveries = lp->recoveries;
     value = static_cast<double>(lp->best_solution[0]);
     delete_lp(lp);
   }
   state.counters["iterations"] = iterations;
   state.counters["us_per_iter"] = iterations > 0 ? 1e6 * seconds / iterations : 0;
   state.counters["status"] = status;
+  state.counters["recoveries"] = recoveries;
   // Agreement with the known optimum in decimal digits (-log10 of the
   // relative difference, 16 for an exact match); -1 when not solved.
   const double relative = std::fabs(value - model.known) / std::max(1.0, std::fabs(model.known));

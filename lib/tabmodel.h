@@ -147,6 +147,13 @@ struct lp_model {
   void* break_off_data = nullptr;
   short broken_off = FALSE;  // the last solve was stopped by the hook
 
+  // Beyond the classic record: what the recovery path did in the last solve
+  // (see solve; lag_solve adds up its solves). All three are 0 when the
+  // specified method solved every relaxation by itself.
+  int recoveries = 0;           // relaxations handed to the recovery path
+  int recovery_failures = 0;    // of those, relaxations it could not solve either
+  int recovery_iterations = 0;  // its steps, also counted in iterations_total
+
   // The branch-and-bound search that solve runs (SEARCH_DEPTH_FIRST or
   // SEARCH_BEST_BOUND; set_search).
   short search = SEARCH_DEPTH_FIRST;
@@ -356,14 +363,36 @@ void debug_print_bounds(Real* upbo, Real* lowbo);
 //   STAT_WORSE       nothing better than cutoff was found, nothing recorded;
 //   STAT_INFEASIBLE  no point satisfies the rows, bounds and integer marks;
 //   STAT_UNBOUNDED   the objective falls without bound;
-//   STAT_FAILED      a numerical failure that a reinversion did not cure,
-//                    or the model was found invalid.
+//   STAT_FAILED      a numerical failure that neither a reinversion nor
+//                    the recovery path (below) cured, or the model was
+//                    found invalid.
 // The results: best_solution[0] is the objective value,
 // best_solution[1..rows] the row activities and best_solution[rows + j]
 // the value of column j; duals[i] (1 <= i <= rows) is the dual value of
 // row i at that solution. When the break-off hook stopped it (broken_off
 // TRUE), the result is STAT_LIMIT_FEASIBLE with the best solution found so
 // far in best_solution, or STAT_LIMIT_NONE when none was found.
+//
+// Numerical trouble never ends the process (only misuse of the interface
+// does, through error). Every relaxation (the root, each branch-and-bound
+// node, each step of lag_solve) is solved by the specified simplex first;
+// only when that fails numerically does a recovery path solve it again:
+// when an inversion finds a basic column without a usable pivot, when a
+// zero pivot turns up right after an inversion (STAT_FAILED before), when
+// the simplex stalls far beyond what any solvable model needs, or when an
+// optimum's point does not satisfy the rows and bounds of the model as the
+// caller built it (tolerances relative to each row's size). The recovery
+// path is a careful primal simplex on the same basis: threshold pivoting in
+// its factor, a two-pass ratio test with a pivot tolerance, one composite
+// phase, perturbation of the right-hand sides against stalling and, at the
+// end of its budget, a fresh start from the slack basis. Its optimum is
+// checked again and comes back in the same layout and signs (solution,
+// duals); one it cannot make pass is STAT_FAILED, never STAT_OPTIMUM. The
+// fields recoveries, recovery_failures and recovery_iterations tell that it
+// ran, and a verbose model gets a "recovery: ..." line on standard error.
+// Where the specified method succeeds, nothing of it changes: same pivots,
+// iterations, traces and results. Branch and bound keeps its own stack, so
+// the depth of the search is bounded by memory only.
 int solve(lp_model* lp);
 // Installs (or, with nullptr, removes) the break-off hook: func(lp, data)
 // is called between simplex iterations and at every branch-and-bound node,

@@ -162,14 +162,50 @@ TEST(Invert, FactorInvertsTheBasisWithAndWithoutDualShift) {
   }
 }
 
-TEST(Invert, BasicColumnWithoutPivotInOpenRowsFails) {
-  lp_model* lp = build_model(2, "1 1", {{"1 1", ROW_LE, 1}, {"1 1", ROW_LE, 1}});
+TEST(Invert, BasicColumnWithoutPivotInOpenRowsIsLeftOutAndReported) {
+  // Columns 1 and 2 are equal: the second finds no pivot once the first has
+  // taken row 1. It leaves the basis, row 2 keeps its slack, and the solve
+  // goes on (the recovery path finishes it).
+  lp_model* lp = build_model(2, "-1 -1", {{"1 1", ROW_LE, 1}, {"1 1", ROW_LE, 1}});
+  const auto both_columns_basic = [lp] {
+    for (int r = 1; r <= 2; r++) {
+      lp->basis[r] = FALSE;
+      lp->bas[r] = 2 + r;
+      lp->basis[2 + r] = TRUE;
+    }
+  };
+  both_columns_basic();
+  Solve_trouble = Trouble::none;
+  prepare_root(lp);
+  EXPECT_EQ(Solve_trouble, Trouble::singular_basis);
+  EXPECT_EQ(Eta_size, 1);
+  EXPECT_EQ(Bas[1], 3);
+  EXPECT_EQ(Bas[2], 2);
+  EXPECT_FALSE(Basis[4]);
+  EXPECT_EQ(d(Rhs[1]), 1);
+  EXPECT_EQ(d(Rhs[2]), 0);
+  both_columns_basic();
+  EXPECT_EQ(solve(lp), STAT_OPTIMUM);
+  EXPECT_EQ(d(lp->best_solution[0]), -1);
+  EXPECT_EQ(lp->recoveries, 1);
+  EXPECT_EQ(lp->recovery_failures, 0);
+  delete_lp(lp);
+}
+
+TEST(Invert, CarefulInversionPivotsOnTheLargestEntry) {
+  // Both columns are neither row nor column singletons; the careful rule
+  // pivots column 1 on row 2 (|3| > |1e-6|) where the specified one takes row 1.
+  lp_model* lp = build_model(2, "1 1", {{"1e-6 1", ROW_LE, 1}, {"3 1", ROW_LE, 1}});
   for (int r = 1; r <= 2; r++) {
     lp->basis[r] = FALSE;
     lp->bas[r] = 2 + r;
     lp->basis[2 + r] = TRUE;
   }
-  EXPECT_EXIT(prepare_root(lp), ExitedWithCode(255), "^Inverting failed\n$");
+  prepare_root(lp);
+  EXPECT_EQ(Bas[1], 3);
+  careful_invert();
+  EXPECT_EQ(Bas[2], 3);
+  EXPECT_EQ(Bas[1], 4);
   delete_lp(lp);
 }
 

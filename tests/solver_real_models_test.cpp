@@ -20,13 +20,12 @@ using ::testing::internal::GetCapturedStderr;
 
 namespace {
 
-// The LP models of the collection that this solver finishes quickly. Left
-// out: the larger ones (time), and those where the simplex method as built
-// here ends in a numerical failure or an inaccurate point (see the
-// benchmark's table): boeing2, fffff800, scfxm3, maros, bnl2, greenbea,
-// dfl001 (zero pivots), scsd8, pilotnov, cycle ("Inverting failed"),
-// modszk1 (an ill-conditioned final basis), and forplan, whose row names
-// contain blanks that the fixed-column reader cuts at the first blank.
+// The LP models of the collection that the specified method finishes
+// quickly by itself. Left out: the larger ones (time; their results are
+// pinned by solver_recovery_test), those where it fails numerically and
+// the recovery path takes over (solver_recovery_test and the benchmark),
+// and forplan, whose row names contain blanks that the fixed-column reader
+// cuts at the first blank.
 const char* const kLpModels[] = {
     "afiro",    "sc50a",  "sc105",    "stocfor1", "blend", "sc205",  "share2b", "recipe",
     "lotfi",    "capri",  "scagr25",  "etamacro", "agg",   "scfxm1", "bandm",   "e226",

@@ -270,12 +270,26 @@ const char* const kZeroPivot =
 
 }  // namespace
 
-TEST(Simplex, ZeroPivotRightAfterInversionFails) {
+TEST(Simplex, ZeroPivotRightAfterInversionFailsAndSolveRecovers) {
+  // The driver gives up as it always did; solve hands the relaxation to the
+  // recovery path, which finds it infeasible (x2 >= 2 - 1e-8 x1 makes row 1
+  // read 2e8 <= 1).
   lp_model* lp = zero_pivot_model();
+  prepare_root(lp);
   Warn_count = kMaxRoundingWarnings;
   CaptureStderr();
-  EXPECT_EQ(solve(lp), STAT_FAILED);
+  EXPECT_EQ(solvelp(), STAT_FAILED);
   EXPECT_EQ(GetCapturedStderr(), std::string(kZeroPivot) + "Can't reinvert, failure\n");
+  EXPECT_EQ(Solve_trouble, Trouble::zero_pivot);
+  lp->verbose = TRUE;
+  CaptureStderr();
+  EXPECT_EQ(solve(lp), STAT_INFEASIBLE);
+  EXPECT_EQ(GetCapturedStderr(),
+            std::string(kZeroPivot) + "Can't reinvert, failure\n" +
+                "recovery: zero pivot after inversion at level 1, solving the relaxation again "
+                "carefully\n" +
+                "level   1 INF\n");
+  EXPECT_EQ(lp->recoveries, 1);
   Warn_count = 0;
   delete_lp(lp);
 }

@@ -176,11 +176,16 @@ void Search::load_basis(const StoredBasis& start) {
   }
 }
 
-// The LP with bounds up/low, from the basis `start`.
+// The LP with bounds up/low, from the basis `start`, solved as every
+// branch-and-bound node is (with the recovery path behind the specified
+// simplex). The stored basis is not the factor's, so the factor is rebuilt.
+// On STAT_OPTIMUM, Solution holds the checked point and the eta file the
+// final basis (so duals and reduced costs can be read).
 int Search::solve_from(const StoredBasis& start, const std::vector<Real>& up,
                        const std::vector<Real>& low) {
   load_basis(start);
-  return solve_node_relaxation(up.data(), low.data(), basis_.data(), lower_.data(), bas_.data());
+  Lp->eta_ok = FALSE;
+  return solve_node_lp(up.data(), low.data(), basis_.data(), lower_.data(), bas_.data());
 }
 
 std::shared_ptr<const StoredBasis> Search::snapshot() const {

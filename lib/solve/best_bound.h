@@ -1,6 +1,6 @@
 // The best-bound search's own pieces (not part of the installed interface):
-// the node relaxation it calls, its open nodes, pseudo-costs, reduced-cost
-// fixing and the root's rounding heuristic.
+// its open nodes, pseudo-costs, reduced-cost fixing and the root's rounding
+// heuristic.
 //
 // Objective values inside the search are keys: the objective in the sense
 // of a minimisation (the user's value negated while maximising), so a
@@ -13,17 +13,6 @@
 #include <vector>
 
 #include "tabmodel.h"
-
-// ---------------------------------------------------------------------------
-// The node relaxation
-
-// Solves the LP relaxation of one node: loads the node's bounds and starting
-// basis into the working variables, shifts the nonzero lower bounds out,
-// rebuilds the factor and runs the simplex. On STAT_OPTIMUM, Solution holds
-// the node's point and the eta file its final basis (so duals and reduced
-// costs can be read). Returns the simplex status.
-int solve_node_relaxation(const Real* upbo, const Real* lowbo, const short* basis,
-                          const short* lower, const int* bas);
 
 // The key of a user objective value.
 inline Real objective_key(Real value) { return Maximise ? -value : value; }

@@ -1,14 +1,21 @@
 // Depth-first branch and bound over the integer columns.
 //
-// A node is its column bounds [lowbo, upbo] and a starting basis. It shifts
-// every nonzero lower bound out (x = lowbo + x', so the simplex sees bounds
-// [0, upbo - lowbo] and right-hand sides Rh - A lowbo), rebuilds the factor,
-// solves the relaxation and discards itself when the objective is not
-// strictly better than the incumbent (Best_solution[0]). Otherwise it
-// branches on a fractional integer column v with value s: the floor child
-// gets upper bound ceil(s) - 1, the ceiling child lower bound ceil(s), and
-// both start from the basis this node ended with. An all-integral solution
-// becomes the new incumbent, with its dual values.
+// A node is its column bounds [lowbo, upbo] and a starting basis; its
+// relaxation is solved by solve_node_lp, which shifts the lower bounds out,
+// rebuilds the factor, runs the simplex (and the recovery path where that
+// fails) and leaves the checked point in Solution. The node is discarded
+// when its objective is not strictly better than the incumbent
+// (Best_solution[0]). Otherwise it branches on a fractional integer column v
+// with value s: the floor child gets upper bound ceil(s) - 1, the ceiling
+// child lower bound ceil(s), and both start from the basis this node ended
+// with. An all-integral solution becomes the new incumbent, with its dual
+// values.
+//
+// The search keeps its own stack instead of recursing on the machine stack,
+// so its depth is bounded by memory only. A level keeps what its children
+// need: the branching column, the saved basis and the results so far; the
+// children's bounds are one pair of arrays changed in place, a child's bound
+// put back when it returns.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,56 +28,12 @@
 
 namespace {
 
-// Perturbations are drawn as (rand() mod kPerturbSteps) * kPerturbUnit.
-constexpr int kPerturbSteps = 100;
-constexpr Real kPerturbUnit = 0.00001;
-
 template <class T>
 void copy_array(T* dst, const T* src, int count) {
   if (dst != src) std::memmove(dst, src, sizeof(T) * count);
 }
 
 bool better(Real value, Real than) { return Maximise ? value > than : value < than; }
-
-// Working bounds, basis and right-hand sides from the node's arguments.
-void load_node(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
-               const int* bas) {
-  copy_array(Upbo, upbo, Sum + 1);
-  copy_array(Lowbo, lowbo, Sum + 1);
-  copy_array(Basis, basis, Sum + 1);
-  copy_array(Lower, lower, Sum + 1);
-  copy_array(Bas, bas, Rows + 1);
-  copy_array(Rh, Orig_rh, Rows + 1);
-}
-
-// Random widening of every column's bounds by less than 0.001.
-void perturb_column_bounds() {
-  for (int j = 1; j <= Columns; j++) {
-    const int v = Rows + j;
-    Real e = (std::rand() % kPerturbSteps) * kPerturbUnit;
-    if (e > Epsb) Lowbo[v] -= e;
-    e = (std::rand() % kPerturbSteps) * kPerturbUnit;
-    if (e > Epsb) Upbo[v] += e;
-  }
-  Lp->eta_ok = FALSE;
-}
-
-// x = lowbo + x': the simplex works with bounds [0, upbo - lowbo].
-void shift_lower_bounds() {
-  for (int j = 1; j <= Columns; j++) {
-    const int v = Rows + j;
-    const Real low = Lowbo[v];
-    if (low == 0) continue;
-    if (Upbo[v] < Infinite) Upbo[v] -= low;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) Rh[Mat[k].row_nr] -= Mat[k].value * low;
-  }
-}
-
-void prepare_and_invert() {
-  shift_lower_bounds();
-  invert();
-  Lp->eta_ok = TRUE;
-}
 
 // The column to branch on (a variable number), or 0 when the solution is
 // integral in every integer column.
@@ -100,83 +63,6 @@ int choose_branch_column(const Real* upbo, const Real* lowbo) {
   return 0;
 }
 
-// The basis this node ended with, which both children start from.
-struct SavedBasis {
-  std::vector<short> lower, basis;
-  std::vector<int> bas;
-};
-
-// Solves one child whose bound on v is changed; returns its result or 1
-// when the new bound contradicts the other one.
-int solve_floor_child(int v, Real c, Real* lowbo, Real* new_upper, SavedBasis& saved,
-                      const char* which) {
-  if (lowbo[v] > c - 1) {
-    debug_print("New upper bound value %g conflicts with old lower bound %g\n",
-                static_cast<double>(c - 1), static_cast<double>(lowbo[v]));
-    return 1;
-  }
-  new_upper[v] = c - 1;
-  debug_print("%s", which);
-  debug_print_bounds(new_upper, lowbo);
-  Lp->eta_ok = FALSE;
-  const int result =
-      milpsolve(new_upper, lowbo, saved.basis.data(), saved.lower.data(), saved.bas.data());
-  Lp->eta_ok = FALSE;
-  return result;
-}
-
-int solve_ceiling_child(int v, Real c, Real* upbo, Real* new_lower, SavedBasis& saved,
-                        const char* which) {
-  if (upbo[v] < c) {
-    debug_print("New lower bound value %g conflicts with old upper bound %g\n",
-                static_cast<double>(c), static_cast<double>(upbo[v]));
-    return 1;
-  }
-  new_lower[v] = c;
-  debug_print("%s", which);
-  debug_print_bounds(upbo, new_lower);
-  Lp->eta_ok = FALSE;
-  const int result =
-      milpsolve(upbo, new_lower, saved.basis.data(), saved.lower.data(), saved.bas.data());
-  Lp->eta_ok = FALSE;
-  return result;
-}
-
-// Branches on v; 0 when either child found a new incumbent, else 2.
-int branch(int v, Real* upbo, Real* lowbo) {
-  std::vector<Real> new_upper = cleared_vector<Real>(Sum + 1);
-  std::vector<Real> new_lower = cleared_vector<Real>(Sum + 1);
-  SavedBasis saved{cleared_vector<short>(Sum + 1), cleared_vector<short>(Sum + 1),
-                   cleared_vector<int>(Rows + 1)};
-  copy_array(new_upper.data(), upbo, Sum + 1);
-  copy_array(new_lower.data(), lowbo, Sum + 1);
-  copy_array(saved.lower.data(), Lower, Sum + 1);
-  copy_array(saved.basis.data(), Basis, Sum + 1);
-  copy_array(saved.bas.data(), Bas, Rows + 1);
-
-  if (Lp->has_names)
-    debug_print("not enough ints. Selecting var %s, val: %10.3g", Lp->col_names[v - Rows].c_str(),
-                static_cast<double>(Solution[v]));
-  else
-    debug_print("not enough ints. Selecting Var [%5d], val: %10.3g", v,
-                static_cast<double>(Solution[v]));
-  debug_print("current bounds:\n");
-  debug_print_bounds(upbo, lowbo);
-
-  const Real c = std::ceil(static_cast<double>(Solution[v]));
-  static const char* const kFirst = "starting first subproblem with bounds:";
-  static const char* const kSecond = "starting second subproblem with bounds:";
-  int first, second;
-  if (Floor_first) {
-    first = solve_floor_child(v, c, lowbo, new_upper.data(), saved, kFirst);
-    second = solve_ceiling_child(v, c, upbo, new_lower.data(), saved, kSecond);
-  } else {
-    first = solve_ceiling_child(v, c, upbo, new_lower.data(), saved, kFirst);
-    second = solve_floor_child(v, c, lowbo, new_upper.data(), saved, kSecond);
-  }
-  return first != 0 && second != 0 ? STAT_INFEASIBLE : STAT_OPTIMUM;
-}
-
 void record_incumbent() {
   debug_print("--> valid solution found");
   if (!better(Solution[0], Best_solution[0])) return;
@@ -193,27 +79,30 @@ void record_incumbent() {
   }
 }
 
-}  // namespace
+// A level of the search whose children are still to be solved.
+struct SearchLevel {
+  int v;            // the branching variable
+  Real c;           // ceil of its value: the floor child gets c - 1, the ceiling child c
+  int started = 0;  // children started or skipped (0, 1, 2)
+  int results[2] = {0, 0};
+  Real changed_bound;  // the bound the running child changed, to put back
+  bool floor_running = false;
+  std::vector<short> basis, lower;  // [0..Sum] the basis this node ended with
+  std::vector<int> bas;             // [0..Rows]
+};
 
-int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas) {
+// Solves one node up to the branching decision. Returns the node's result,
+// or -1 with the branching variable in *branch_v (Level then stays raised).
+int enter_node(Real* upbo, Real* lowbo, const short* sbasis, const short* slower, const int* sbas,
+               int* branch_v) {
+  *branch_v = 0;
   if (Break_bb || break_off_requested()) return STAT_BROKEN_OFF;
   Level++;
   Lp->nodes_solved++;
   if (Level > Lp->depth_reached) Lp->depth_reached = Level;
   debug_print("starting solve");
 
-  load_node(upbo, lowbo, sbasis, slower, sbas);
-  if (Lp->perturb_bounds) perturb_column_bounds();
-  if (!Lp->eta_ok) prepare_and_invert();
-  int result = solvelp();
-  if (Lp->perturb_bounds) {
-    copy_array(Upbo, upbo, Sum + 1);
-    copy_array(Lowbo, lowbo, Sum + 1);
-    copy_array(Rh, Orig_rh, Rows + 1);
-    prepare_and_invert();
-    result = solvelp();
-  }
-
+  const int result = solve_node_lp(upbo, lowbo, sbasis, slower, sbas);
   if (result == STAT_BROKEN_OFF) {
     Level--;
     return result;
@@ -226,7 +115,6 @@ int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas) 
     return result;
   }
 
-  construct_solution(Solution);
   debug_print("a solution was found");
   debug_print_solution();
 
@@ -244,11 +132,121 @@ int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas) 
     std::fprintf(stderr, v > 0 ? "level %3d OPT     value %f\n" : "level %3d OPT INT value %f\n",
                  Level, static_cast<double>(Solution[0]));
   if (v > 0) {
-    result = branch(v, upbo, lowbo);
-    Level--;
-    return result;
+    *branch_v = v;
+    return -1;
   }
   record_incumbent();
   Level--;
   return STAT_OPTIMUM;
+}
+
+// The level for branching on v, with the basis the node ended with.
+void open_level(std::vector<SearchLevel>& stack, int v, const Real* upbo, const Real* lowbo) {
+  stack.emplace_back();
+  SearchLevel& level = stack.back();
+  level.v = v;
+  level.basis = cleared_vector<short>(Sum + 1);
+  level.lower = cleared_vector<short>(Sum + 1);
+  level.bas = cleared_vector<int>(Rows + 1);
+  copy_array(level.lower.data(), Lower, Sum + 1);
+  copy_array(level.basis.data(), Basis, Sum + 1);
+  copy_array(level.bas.data(), Bas, Rows + 1);
+
+  if (Lp->has_names)
+    debug_print("not enough ints. Selecting var %s, val: %10.3g", Lp->col_names[v - Rows].c_str(),
+                static_cast<double>(Solution[v]));
+  else
+    debug_print("not enough ints. Selecting Var [%5d], val: %10.3g", v,
+                static_cast<double>(Solution[v]));
+  debug_print("current bounds:\n");
+  debug_print_bounds(const_cast<Real*>(upbo), const_cast<Real*>(lowbo));
+  level.c = std::ceil(static_cast<double>(Solution[v]));
+}
+
+// Starts the level's next child whose bound does not contradict the other
+// one: changes that bound and returns true. A contradicting child counts
+// as result 1; false when both children are done.
+bool start_child(SearchLevel& level, Real* upbo, Real* lowbo) {
+  static const char* const kWhich[2] = {"starting first subproblem with bounds:",
+                                        "starting second subproblem with bounds:"};
+  const int v = level.v;
+  const Real c = level.c;
+  while (level.started < 2) {
+    const int k = level.started++;
+    const bool floor_child = (k == 0) == (Floor_first != FALSE);
+    if (floor_child) {
+      if (lowbo[v] > c - 1) {
+        debug_print("New upper bound value %g conflicts with old lower bound %g\n",
+                    static_cast<double>(c - 1), static_cast<double>(lowbo[v]));
+        level.results[k] = 1;
+        continue;
+      }
+      level.changed_bound = upbo[v];
+      upbo[v] = c - 1;
+    } else {
+      if (upbo[v] < c) {
+        debug_print("New lower bound value %g conflicts with old upper bound %g\n",
+                    static_cast<double>(c), static_cast<double>(upbo[v]));
+        level.results[k] = 1;
+        continue;
+      }
+      level.changed_bound = lowbo[v];
+      lowbo[v] = c;
+    }
+    level.floor_running = floor_child;
+    debug_print("%s", kWhich[k]);
+    debug_print_bounds(upbo, lowbo);
+    Lp->eta_ok = FALSE;
+    return true;
+  }
+  return false;
+}
+
+// The running child returned `result`: its bound goes back.
+void finish_child(SearchLevel& level, Real* upbo, Real* lowbo, int result) {
+  if (level.floor_running)
+    upbo[level.v] = level.changed_bound;
+  else
+    lowbo[level.v] = level.changed_bound;
+  Lp->eta_ok = FALSE;
+  level.results[level.started - 1] = result;
+}
+
+}  // namespace
+
+int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas) {
+  std::vector<Real> node_upbo = cleared_vector<Real>(Sum + 1);
+  std::vector<Real> node_lowbo = cleared_vector<Real>(Sum + 1);
+  copy_array(node_upbo.data(), upbo, Sum + 1);
+  copy_array(node_lowbo.data(), lowbo, Sum + 1);
+  Real* up = node_upbo.data();
+  Real* low = node_lowbo.data();
+  std::vector<SearchLevel> stack;
+
+  const short* start_basis = sbasis;
+  const short* start_lower = slower;
+  const int* start_bas = sbas;
+  bool enter = true;
+  int result = 0;
+  for (;;) {
+    if (enter) {
+      int v = 0;
+      result = enter_node(up, low, start_basis, start_lower, start_bas, &v);
+      if (v > 0) open_level(stack, v, up, low);
+    }
+    if (stack.empty()) return result;
+    SearchLevel& level = stack.back();
+    if (!enter || level.started > 0) finish_child(level, up, low, result);
+    if (start_child(level, up, low)) {
+      start_basis = level.basis.data();
+      start_lower = level.lower.data();
+      start_bas = level.bas.data();
+      enter = true;
+      continue;
+    }
+    result = level.results[0] != 0 && level.results[1] != 0 ? STAT_INFEASIBLE : STAT_OPTIMUM;
+    Level--;
+    stack.pop_back();
+    enter = false;
+  }
 }

@@ -15,13 +15,17 @@
 // invert rebuilds the file from scratch for the basis in Bas: row
 // singletons first (no transformation at all), then the columns that are
 // neither, each transformed by the file built so far, and finally the column
-// singletons found after the row singletons, last found first. The driver
+// singletons found after the row singletons, last found first. A basic
+// column with no usable pivot is left out (its row keeps its slack) and the
+// trouble is reported in Solve_trouble; the recovery path's careful_invert
+// differs only in how it picks the pivots of the remaining columns. The driver
 // reinverts every num_inv_limit pivots, when the dual phase ends and after a
 // zero pivot; every branch-and-bound node starts with an inversion.
 //
 // Variables: 0 the objective row's own basic variable, 1..Rows the slacks,
 // Rows + j column j. A nonbasic variable at its upper bound (Lower FALSE) is
 // represented by its negated column, so every step moves "up" from 0.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -241,6 +245,20 @@ void clear_to(std::vector<T>& v, int n) {
   std::fill(v.begin(), v.begin() + n, T{});
 }
 
+// rhsmincol, or for the careful rule the same update without rounding.
+void place_condensed(Real theta, int row_nr, int varin, bool careful) {
+  if (!careful) {
+    rhsmincol(theta, row_nr, varin);
+    return;
+  }
+  for (int k = Eta_col_end[Eta_size]; k < Eta_col_end[Eta_size + 1]; k++)
+    Rhs[Eta_row_nr[k]] -= theta * Eta_value[k];
+  Rhs[row_nr] = theta;
+  Basis[Bas[row_nr]] = FALSE;
+  Bas[row_nr] = varin;
+  Basis[varin] = TRUE;
+}
+
 // Marks the basic columns to place, closes the rows of basic slacks and
 // counts, per open row and per column to place, their common entries.
 void count_basic_entries() {
@@ -346,27 +364,53 @@ int find_column_singletons() {
   return queued;
 }
 
-// The remaining basic columns, transformed by the file built so far, each
-// pivoting in the first open row where it is nonzero.
-void place_remaining_columns() {
+// The remaining basic columns, transformed by the file built so far. The
+// specified rule pivots each in the first open row where it is nonzero; the
+// careful rule takes the open row of largest magnitude and leaves out a
+// column whose best pivot is negligible beside its own entries. A column
+// left out becomes nonbasic at 0 and the slack of its row stays basic, so
+// the factor is always complete; the specified rule then reports the
+// singular basis through Solve_trouble.
+void place_remaining_columns(bool careful) {
   Real* col = work.column.data();
   for (int j = 1; j <= Columns; j++) {
     if (!work.col_place[j]) continue;
     work.col_place[j] = FALSE;
     const int v = Rows + j;
-    setpivcol(Lower[v], v, col);
-    int r = 1;
-    while (r <= Rows && !(work.row_open[r] && col[r] != 0)) r++;
-    if (r > Rows) error("Inverting failed");
+    if (careful)
+      careful_setpivcol(Lower[v], v, col);
+    else
+      setpivcol(Lower[v], v, col);
+    int r = 0;
+    if (careful) {
+      Real largest = 0, entry = 0;
+      for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+        if (Mat[k].row_nr != 0) entry = std::max(entry, std::fabs(Mat[k].value));
+      for (int i = 1; i <= Rows; i++) {
+        if (work.row_open[i] && std::fabs(col[i]) > largest) {
+          largest = std::fabs(col[i]);
+          r = i;
+        }
+      }
+      if (largest <= kCarefulPivotTolerance * entry) r = 0;
+    } else {
+      r = 1;
+      while (r <= Rows && !(work.row_open[r] && col[r] != 0)) r++;
+      if (r > Rows) {
+        r = 0;
+        Solve_trouble = Trouble::singular_basis;
+      }
+    }
+    if (r == 0) continue;
     work.row_open[r] = FALSE;
     condensecol(r, col);
-    rhsmincol(Rhs[r] / col[r], r, v);
+    place_condensed(Rhs[r] / col[r], r, v, careful);
     addetacol();
   }
 }
 
 // The column singletons, last found first, untransformed.
-void place_column_singletons(int queued) {
+void place_column_singletons(int queued, bool careful) {
   Real* col = work.column.data();
   for (int q = queued - 1; q >= 0; q--) {
     const int j = work.queue_col[q];
@@ -375,9 +419,25 @@ void place_column_singletons(int queued) {
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) col[Mat[k].row_nr] = Mat[k].value;
     col[0] -= Extrad;
     condensecol(r, col);
-    rhsmincol(Rhs[r] / col[r], r, Rows + j);
+    place_condensed(Rhs[r] / col[r], r, Rows + j, careful);
     addetacol();
   }
+}
+
+}  // namespace
+
+namespace {
+
+void build_factor(bool careful) {
+  count_basic_entries();
+  start_from_slack_basis();
+  place_row_singletons();
+  const int queued = find_column_singletons();
+  place_remaining_columns(careful);
+  place_column_singletons(queued, careful);
+  if (!careful) round_vector(Rhs, 1, Rows, Epsb);
+  JustInverted = TRUE;
+  DoInvert = FALSE;
 }
 
 }  // namespace
@@ -386,19 +446,13 @@ void invert() {
   if (Lp->show_inversions)
     std::fprintf(stderr, "Start Invert iter %7d eta_size %4d rhs[0] %16.4f \n", Lp->iteration_count,
                  Eta_size, static_cast<double>(-Rhs[0]));
-  count_basic_entries();
-  start_from_slack_basis();
-  place_row_singletons();
-  const int queued = find_column_singletons();
-  place_remaining_columns();
-  place_column_singletons(queued);
-  round_vector(Rhs, 1, Rows, Epsb);
+  build_factor(false);
   if (Lp->show_inversions)
     std::fprintf(stderr, "End Invert                eta_size %4d rhs[0] %16.4f\n", Eta_size,
                  static_cast<double>(-Rhs[0]));
-  JustInverted = TRUE;
-  DoInvert = FALSE;
 }
+
+void careful_invert() { build_factor(true); }
 
 // ---------------------------------------------------------------------------
 // Validity check

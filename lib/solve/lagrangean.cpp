@@ -152,6 +152,8 @@ short lag_solve(lp_model* lp, Real start_bound, int max_iter, short show_progres
   for (int j = 0; j < lp->lag_count; j++) lp->lambda[j] = 0;
   short status = STAT_RUNNING;
   const bool print_model = show_progress && lp->sum < kPrintableSum;
+  // Each solve resets the recovery counters; the caller sees their sums.
+  int recoveries = 0, recovery_failures = 0, recovery_iterations = 0;
 
   while (status == STAT_RUNNING) {
     iteration++;
@@ -162,6 +164,9 @@ short lag_solve(lp_model* lp, Real start_bound, int max_iter, short show_progres
     }
 
     const int result = solve(lp);
+    recoveries += lp->recoveries;
+    recovery_failures += lp->recovery_failures;
+    recovery_iterations += lp->recovery_iterations;
     if (print_model) print_solution(lp);
     const short same = same_basis(lp, w);
     if (!same) pie *= kPieShrink;
@@ -215,5 +220,8 @@ short lag_solve(lp_model* lp, Real start_bound, int max_iter, short show_progres
   for (int i = 0; i <= lp->sum; i++) lp->best_solution[i] = w.best[i];
   for (int i = 1; i <= lp->columns; i++) set_mat(lp, 0, i, w.entered[i]);
   lp->lag_bound = lp->maximise ? zub : zlb;
+  lp->recoveries = recoveries;
+  lp->recovery_failures = recovery_failures;
+  lp->recovery_iterations = recovery_iterations;
   return status;
 }

@@ -15,6 +15,15 @@
 // enters from its upper bound is re-expressed as x = u - x', so that every
 // basic variable has Lower TRUE. The file is rebuilt every num_inv_limit
 // pivots.
+//
+// Numerical trouble ends the call with STAT_FAILED and its kind in
+// Solve_trouble: a singular basis found by invert, a zero pivot right after
+// an inversion, or a stall: far more steps than any solvable model needs
+// without the objective row's value reaching a new extreme (or, in the
+// dual phase, the feasibility gap a new low). The caller then hands the
+// relaxation to the recovery path; nothing else of the method changes.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -50,6 +59,59 @@ Real feasibility_gap() {
   }
   return gap;
 }
+
+// Watches the steps of one call for a stall. The limit is far above the
+// longest run without progress of any solvable model seen, and grows with
+// the model.
+class StallWatch {
+ public:
+  explicit StallWatch(short primal)
+      : limit_(kStallSteps + kStallStepsPerVariable * static_cast<long>(Sum)), primal_(primal) {
+    restart();
+  }
+  // FALSE once the steps since the last progress exceed the limit.
+  bool progressing(short primal) {
+    if (primal != primal_) {
+      primal_ = primal;
+      restart();
+      return true;
+    }
+    const Real value = Rhs[0];
+    const Real margin = kProgressMargin * (1 + std::fabs(value));
+    if (value > high_ + margin || value < low_ - margin) {
+      high_ = std::max(high_, value);
+      low_ = std::min(low_, value);
+      idle_ = 0;
+      return true;
+    }
+    idle_++;
+    if (!primal_ && idle_ % kGapEvery == 0) {
+      const Real gap = feasibility_gap();
+      if (gap < best_gap_ - kProgressMargin * (1 + best_gap_)) {
+        best_gap_ = gap;
+        idle_ = 0;
+      }
+    }
+    return idle_ <= limit_;
+  }
+
+ private:
+  static constexpr long kStallSteps = 10000;
+  static constexpr long kStallStepsPerVariable = 5;
+  static constexpr Real kProgressMargin = 1e-12;
+  static constexpr long kGapEvery = 64;  // the gap costs a pass over the rows
+
+  void restart() {
+    high_ = low_ = Rhs[0];
+    best_gap_ = feasibility_gap();
+    idle_ = 0;
+  }
+
+  long limit_;
+  short primal_;
+  Real high_ = 0, low_ = 0, best_gap_ = 0;
+  long idle_ = 0;
+};
 
 void trace_step(int row_nr, int varin, Real theta, short bound_flip, short primal) {
   std::fprintf(stderr, "Theta = %16.4g ", static_cast<double>(theta));
@@ -134,6 +196,7 @@ void dual_step(int* row_nr, int* varin, Real* theta, short* primal, short bound_
     if (JustInverted) {
       std::fprintf(stderr, "Can't reinvert, failure\n");
       Status = STAT_FAILED;
+      Solve_trouble = Trouble::zero_pivot;
     } else {
       std::fprintf(stderr, "Reinverting Eta\n");
       DoInvert = TRUE;
@@ -186,8 +249,13 @@ int solvelp() {
   }
   if (Lp->trace_pivots) std::fprintf(stderr, "Extrad = %f\n", static_cast<double>(Extrad));
 
+  // The caller's inversion (or the one above) may have found the basis
+  // singular.
+  if (Solve_trouble != Trouble::none) Status = STAT_FAILED;
+
   int varin = 0, row_nr = 0;
   Real theta = 0;
+  StallWatch watch(primal);
   while (Status == STAT_RUNNING) {
     if (Lp->break_off != nullptr && break_off_requested()) {
       Status = STAT_BROKEN_OFF;
@@ -204,11 +272,18 @@ int solvelp() {
       dual_step(&row_nr, &varin, &theta, &primal, bound_flip, cost_row.data(), pivot_row.data(),
                 pcol.data());
     }
-    if (Doiter) iteration(row_nr, varin, &theta, Upbo[varin], &bound_flip, &Lower[varin], primal);
+    if (Doiter) {
+      iteration(row_nr, varin, &theta, Upbo[varin], &bound_flip, &Lower[varin], primal);
+      if (!watch.progressing(primal)) {
+        Solve_trouble = Trouble::stall;
+        Status = STAT_FAILED;
+      }
+    }
     if (Num_inv >= Lp->num_inv_limit) DoInvert = TRUE;
     if (DoInvert) {
       if (Lp->show_inversions) std::fprintf(stderr, "Inverting: Primal = %d\n", primal);
       invert();
+      if (Solve_trouble != Trouble::none) Status = STAT_FAILED;
     }
   }
   Lp->iterations_total += Lp->iteration_count;

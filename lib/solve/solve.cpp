@@ -1,7 +1,8 @@
 // solve: binds the model, sets up the incumbent and the starting basis, and
 // runs branch and bound from the model's stored basis. The final basis of
 // the last node solved stays in the record, so the next solve of the same
-// model starts from it (a warm start).
+// model starts from it (a warm start). Numerical trouble never ends the
+// process: the node solve hands a failing relaxation to the recovery path.
 #include "alloc.h"
 #include "solver.h"
 #include "tabmodel.h"
@@ -26,6 +27,9 @@ int solve(lp_model* lp) {
   lp->depth_reached = 1;
   lp->nodes_solved = 0;
   lp->broken_off = FALSE;
+  lp->recoveries = 0;
+  lp->recovery_failures = 0;
+  lp->recovery_iterations = 0;
   if (!Isvalid(lp)) return STAT_FAILED;
   ensure_eta_col_room(lp);
 
@@ -45,9 +49,14 @@ int solve(lp_model* lp) {
   }
   lp->eta_ok = FALSE;
   Break_bb = FALSE;
-  const int result = Lp->search == SEARCH_BEST_BOUND
-                         ? best_bound_search()
-                         : milpsolve(Orig_upbo, Orig_lowbo, Basis, Lower, Bas);
+  int result = Lp->search == SEARCH_BEST_BOUND
+                   ? best_bound_search()
+                   : milpsolve(Orig_upbo, Orig_lowbo, Basis, Lower, Bas);
+  // Every node's point was checked against its rows and bounds; the
+  // incumbent is checked once more against the model's own bounds and
+  // integer marks before it is reported as the optimum.
+  if (result == STAT_OPTIMUM && !point_satisfies_model(Best_solution, Orig_upbo, Orig_lowbo, true))
+    result = STAT_FAILED;
   lp->eta_size = Eta_size;
   lp->eta_alloc = Eta_alloc;
   lp->num_inv = Num_inv;

@@ -55,8 +55,30 @@ void setpivcol(short lower, int varin, Real* vec);
 void minoriteration(int colnr, int row_nr);
 // Updates Rhs along the condensed column; varin becomes basic in row_nr.
 void rhsmincol(Real theta, int row_nr, int varin);
-// Rebuilds the eta file and Rhs for the basis in Bas/Basis/Lower.
+// Rebuilds the eta file and Rhs for the basis in Bas/Basis/Lower. A basic
+// column without a usable pivot is left out, nonbasic at 0, and
+// Solve_trouble becomes Trouble::singular_basis.
 void invert();
+// The same with threshold pivoting for the columns that are neither row nor
+// column singletons (largest magnitude among the open rows); a column whose
+// best pivot is below kCarefulPivotTolerance times its largest entry is left
+// out. Used by the recovery path only; prints nothing.
+void careful_invert();
+constexpr Real kCarefulPivotTolerance = 1e-8;
+// ftran, btran and setpivcol for the recovery path: the same products
+// without rounding values below the tolerances (only those below
+// kNegligible become 0).
+constexpr Real kNegligible = 1e-15;
+void careful_ftran(Real* vec);
+void careful_btran(Real* vec);
+void careful_setpivcol(short lower, int varin, Real* vec);
+
+// ---------------------------------------------------------------------------
+// Numerical trouble of the specified path, found by invert or solvelp. The
+// node solve clears it, and the recovery path runs when it is set.
+
+enum class Trouble { none, singular_basis, zero_pivot, stall, failed_check };
+extern Trouble Solve_trouble;
 
 // ---------------------------------------------------------------------------
 // Pricing and ratio tests
@@ -92,5 +114,34 @@ int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas);
 // The best-bound search from the model's bounds and stored basis; returns
 // what milpsolve would for the root (0 when an incumbent was found).
 int best_bound_search();
+
+// ---------------------------------------------------------------------------
+// One node's relaxation, recovery and checks
+
+// Solves the relaxation of one branch-and-bound node: loads the bounds
+// upbo/lowbo (entries 0..Sum, stored units) and the starting basis into the
+// working state, perturbs the bounds when the model asks for it, shifts the
+// lower bounds out, inverts and runs solvelp. When that fails numerically
+// (a singular basis, a zero pivot right after an inversion, a stall) or its
+// optimum does not satisfy the rows and the node's bounds, the relaxation is
+// solved again by the recovery path. Returns STAT_OPTIMUM (Solution then
+// holds the checked point), STAT_INFEASIBLE, STAT_UNBOUNDED, STAT_FAILED
+// (recovery failed too) or STAT_BROKEN_OFF. The final basis stays in the
+// working state.
+int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
+                  const int* bas);
+
+// The careful simplex of the recovery path on the working state as loaded
+// for a node (bounds shifted): threshold pivoting, a two-pass ratio test,
+// a composite first phase, perturbation against stalling and a restart from
+// the slack basis. Returns STAT_OPTIMUM with the final factor freshly built,
+// STAT_INFEASIBLE, STAT_UNBOUNDED, STAT_FAILED or STAT_BROKEN_OFF.
+int recover_lp();
+
+// TRUE when sol (construct_solution's layout) satisfies every row and lies
+// within the bounds upbo/lowbo (stored units), with tolerances relative to
+// each row's size; with integers TRUE also every integer column within
+// Epsilon of an integer. Works on the model as the caller built it.
+bool point_satisfies_model(const Real* sol, const Real* upbo, const Real* lowbo, bool integers);
 
 #endif  // TABMODEL_SOLVER_H

@@ -1,6 +1,7 @@
 // The solver's own process-wide state. All of it starts at zero; only
 // Warn_count lives across solves on purpose (the rounding warnings are
 // limited per process, not per solve).
+#include "solver.h"
 #include "tabmodel.h"
 
 int Warn_count = 0;
@@ -13,3 +14,4 @@ short Doiter = FALSE;
 short Status = 0;
 int Level = 0;
 short Break_bb = FALSE;
+Trouble Solve_trouble = Trouble::none;

@@ -1,0 +1,127 @@
+// The relaxation of one branch-and-bound node, from its bounds and starting
+// basis to a checked point or a status.
+//
+// The node shifts every nonzero lower bound out (x = lowbo + x', so the
+// simplex sees bounds [0, upbo - lowbo] and right-hand sides Rh - A lowbo),
+// rebuilds the factor and runs the specified simplex. Only where that fails
+// (a singular basis, a zero pivot right after an inversion, a stall, or an
+// optimum whose point misses a row or a bound) does the recovery path solve
+// the relaxation again, from the basis the failure left; a verbose model is
+// told so in one line. A point the recovery path cannot make pass the check
+// is a failure, never an optimum.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "solver.h"
+#include "tabmodel.h"
+
+namespace {
+
+// Perturbations are drawn as (rand() mod kPerturbSteps) * kPerturbUnit.
+constexpr int kPerturbSteps = 100;
+constexpr Real kPerturbUnit = 0.00001;
+
+template <class T>
+void copy_array(T* dst, const T* src, int count) {
+  if (dst != src) std::memmove(dst, src, sizeof(T) * count);
+}
+
+// Working bounds, basis and right-hand sides from the node's arguments.
+void load_node(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
+               const int* bas) {
+  copy_array(Upbo, upbo, Sum + 1);
+  copy_array(Lowbo, lowbo, Sum + 1);
+  copy_array(Basis, basis, Sum + 1);
+  copy_array(Lower, lower, Sum + 1);
+  copy_array(Bas, bas, Rows + 1);
+  copy_array(Rh, Orig_rh, Rows + 1);
+}
+
+// Random widening of every column's bounds by less than 0.001.
+void perturb_column_bounds() {
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    Real e = (std::rand() % kPerturbSteps) * kPerturbUnit;
+    if (e > Epsb) Lowbo[v] -= e;
+    e = (std::rand() % kPerturbSteps) * kPerturbUnit;
+    if (e > Epsb) Upbo[v] += e;
+  }
+  Lp->eta_ok = FALSE;
+}
+
+// x = lowbo + x': the simplex works with bounds [0, upbo - lowbo].
+void shift_lower_bounds() {
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    const Real low = Lowbo[v];
+    if (low == 0) continue;
+    if (Upbo[v] < Infinite) Upbo[v] -= low;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) Rh[Mat[k].row_nr] -= Mat[k].value * low;
+  }
+}
+
+void prepare_and_invert() {
+  shift_lower_bounds();
+  invert();
+  Lp->eta_ok = TRUE;
+}
+
+// What set the recovery path going, as the verbose line names it.
+const char* trouble_name(Trouble trouble) {
+  switch (trouble) {
+    case Trouble::singular_basis:
+      return "singular basis";
+    case Trouble::zero_pivot:
+      return "zero pivot after inversion";
+    case Trouble::stall:
+      return "stall";
+    case Trouble::failed_check:
+      return "optimum fails the check";
+    case Trouble::none:
+      break;
+  }
+  return "failure";
+}
+
+int recover(const Real* upbo, const Real* lowbo) {
+  Lp->recoveries++;
+  if (Lp->verbose)
+    std::fprintf(stderr, "recovery: %s at level %d, solving the relaxation again carefully\n",
+                 trouble_name(Solve_trouble), Level);
+  Solve_trouble = Trouble::none;
+  int result = recover_lp();
+  if (result == STAT_OPTIMUM) {
+    construct_solution(Solution);
+    if (!point_satisfies_model(Solution, upbo, lowbo, false)) result = STAT_FAILED;
+  }
+  if (result == STAT_FAILED) Lp->recovery_failures++;
+  return result;
+}
+
+}  // namespace
+
+int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
+                  const int* bas) {
+  Solve_trouble = Trouble::none;
+  load_node(upbo, lowbo, basis, lower, bas);
+  if (Lp->perturb_bounds) perturb_column_bounds();
+  if (!Lp->eta_ok) prepare_and_invert();
+  int result = solvelp();
+  if (Lp->perturb_bounds) {
+    copy_array(Upbo, upbo, Sum + 1);
+    copy_array(Lowbo, lowbo, Sum + 1);
+    copy_array(Rh, Orig_rh, Rows + 1);
+    Solve_trouble = Trouble::none;
+    prepare_and_invert();
+    result = solvelp();
+  }
+  if (result == STAT_BROKEN_OFF) return result;
+  if (result == STAT_OPTIMUM) {
+    construct_solution(Solution);
+    if (point_satisfies_model(Solution, upbo, lowbo, false)) return STAT_OPTIMUM;
+    Solve_trouble = Trouble::failed_check;
+  }
+  if (Solve_trouble == Trouble::none) return result;
+  return recover(upbo, lowbo);
+}

@@ -1,0 +1,80 @@
+// The check that every optimum passes before it is reported: the point
+// against the model as the caller built it, unscaled, in the stored sign
+// (>= rows negated, so every row reads a.x <= b, with a range of Upbo above
+// for ranged rows and 0 for equalities).
+//
+// A row's tolerance is relative to its size: kRowTolerance times
+// 1 + |b| + max_j |a_ij| * max_j |x_j| over the row's entries, which allows
+// for the rounding a point of that magnitude carries but not for a point
+// that misses the row (an ill-conditioned final basis). A column's
+// tolerance is kBoundTolerance times 1 + |bound|, in the units the solver
+// works in; an integer column must lie within Epsilon of an integer unless
+// its bounds fix it (the search reports and accepts such a column).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "alloc.h"
+#include "solver.h"
+#include "tabmodel.h"
+
+namespace {
+
+constexpr Real kRowTolerance = 5e-7;
+constexpr Real kBoundTolerance = 1e-6;
+
+std::vector<Real> activity, row_size, row_value;
+
+bool within_bounds(Real x, Real low, Real up, Real unit) {
+  if (x < low - kBoundTolerance * unit * (1 + std::fabs(low))) return false;
+  return up >= Infinite || x <= up + kBoundTolerance * unit * (1 + std::fabs(up));
+}
+
+}  // namespace
+
+bool point_satisfies_model(const Real* sol, const Real* upbo, const Real* lowbo, bool integers) {
+  const bool scaled = Lp->scaling_active;
+  const Real* scale = scaled ? Lp->scale.data() : nullptr;
+  if (static_cast<int>(activity.size()) < Rows + 1) {
+    resize_or_die(activity, Rows + 1);
+    resize_or_die(row_size, Rows + 1);
+    resize_or_die(row_value, Rows + 1);
+  }
+  std::fill(activity.begin(), activity.begin() + Rows + 1, 0);
+  std::fill(row_size.begin(), row_size.begin() + Rows + 1, 0);
+  std::fill(row_value.begin(), row_value.begin() + Rows + 1, 0);
+
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    const Real x = sol[v];
+    if (!std::isfinite(static_cast<double>(x))) return false;
+    const Real unit = scaled ? std::max(Real(1), scale[v]) : 1;
+    Real low = lowbo[v], up = upbo[v];
+    if (scaled) {
+      low *= scale[v];
+      if (up < Infinite) up *= scale[v];
+    }
+    if (!within_bounds(x, low, up, unit)) return false;
+    if (integers && Must_be_int[v] && lowbo[v] != upbo[v] && !is_int(x)) return false;
+    const Real magnitude = std::fabs(x);
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i == 0) continue;
+      const Real a = scaled ? Mat[k].value / (scale[i] * scale[v]) : Mat[k].value;
+      activity[i] += a * x;
+      row_size[i] = std::max(row_size[i], std::fabs(a));
+      row_value[i] = std::max(row_value[i], magnitude);
+    }
+  }
+  for (int i = 1; i <= Rows; i++) {
+    const Real b = scaled ? Orig_rh[i] / scale[i] : Orig_rh[i];
+    Real range = Orig_upbo[i];
+    if (scaled && range < Infinite) range /= scale[i];
+    const Real tol = kRowTolerance * (1 + std::fabs(b) + row_size[i] * row_value[i]);
+    const Real slack = b - activity[i];
+    if (!std::isfinite(static_cast<double>(slack))) return false;
+    if (slack < -tol) return false;
+    if (range < Infinite && slack > range + tol) return false;
+  }
+  return true;
+}
