@@ -12,8 +12,8 @@
 // solve status (0 optimum, 6 stopped with an incumbent, 7 stopped without,
 // -1 the solver ended the process), *_ok 1 when the objective matches the
 // known optimum (relative difference below 1e-6), bb_gap the best-bound
-// search's remaining gap, cbc_s cbc's seconds (-1 when it failed or timed
-// out).
+// search's remaining gap, *_rec the relaxations the recovery path solved
+// again, cbc_s cbc's seconds (-1 when it failed or timed out).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -104,7 +104,7 @@ short past_deadline(lp_model*, void* data) {
 
 struct Outcome {
   int status = -1;
-  int nodes = 0;
+  int nodes = 0, recoveries = 0;
   double seconds = 0, objective = 0, gap = -1;
 };
 
@@ -129,6 +129,7 @@ Outcome run(const std::string& path, short search) {
   set_exit_hook(nullptr);
   out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   out.nodes = lp->nodes_solved;
+  out.recoveries = lp->recoveries;
   out.objective = static_cast<double>(lp->best_solution[0]);
   if (search == SEARCH_BEST_BOUND) out.gap = static_cast<double>(search_gap(lp));
   delete_lp(lp);
@@ -154,12 +155,14 @@ void BM_Milp(benchmark::State& state, const Model& model, bool cbc) {
   state.counters["bb_st"] = best.status;
   state.counters["bb_ok"] = matches(best, model.known);
   state.counters["bb_gap"] = best.gap;
+  state.counters["bb_rec"] = best.recoveries;
   if (options.depth_first) {
     state.counters["df_nodes"] = depth.nodes;
     state.counters["df_s"] = depth.seconds;
     state.counters["df_obj"] = depth.objective;
     state.counters["df_st"] = depth.status;
     state.counters["df_ok"] = matches(depth, model.known);
+    state.counters["df_rec"] = depth.recoveries;
   }
   if (cbc) state.counters["cbc_s"] = cbc_seconds(path);
 }
