@@ -311,3 +311,108 @@ TEST(Isvalid, ReportsColumnsWithoutEntriesOnce) {
     delete_lp(lp);
   }
 }
+
+namespace {
+
+// The eta file applied one Real at a time, in the order the method is
+// defined by: the yardstick for ftran and btran, which may keep copies of
+// the numbers in other forms but must give the same bits.
+void reference_ftran(std::vector<Real>& vec) {
+  for (int j = 1; j <= Eta_size; j++) {
+    const int begin = Eta_col_end[j - 1], pivot = Eta_col_end[j] - 1;
+    const int r = Eta_row_nr[pivot];
+    if (vec[r] == 0) continue;  // a zero stays zero; rounding makes it +0
+    const Real x = vec[r];
+    for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * Eta_value[k];
+    vec[r] *= Eta_value[pivot];
+  }
+  for (Real& x : vec) x = round_to_zero(x, Epsel);
+}
+
+void reference_btran(std::vector<Real>& vec) {
+  for (int j = Eta_size; j >= 1; j--) {
+    Real s = 0;
+    for (int k = Eta_col_end[j - 1]; k < Eta_col_end[j]; k++)
+      s += vec[Eta_row_nr[k]] * Eta_value[k];
+    vec[Eta_row_nr[Eta_col_end[j] - 1]] = round_to_zero(s, Epsel);
+  }
+}
+
+bool same_reals(const std::vector<Real>& a, const std::vector<Real>& b) {
+  for (std::size_t i = 0; i < a.size(); i++)
+    if (!same_bits(a[i], b[i])) return false;
+  return true;
+}
+
+// Twelve rows and columns, every column basic and dense enough that invert
+// transforms most of them: an eta file of well over a hundred entries.
+lp_model* dense_basis_model() {
+  const int n = 12;
+  std::vector<RowText> rows;
+  for (int i = 0; i < n; i++) {
+    std::string coefs;
+    for (int j = 0; j < n; j++) {
+      const int a = (7 * i + 3 * j + i * j) % 11;
+      coefs += std::to_string(a == 0 && i != j ? 0 : a + 1) + (j + 1 < n ? " " : "");
+    }
+    rows.push_back({coefs, ROW_LE, 10.0 + i});
+  }
+  lp_model* lp = build_model(n, "1 2 3 4 5 6 7 8 9 10 11 12", rows);
+  for (int r = 1; r <= n; r++) {
+    lp->basis[r] = FALSE;
+    lp->bas[r] = n + r;
+    lp->basis[n + r] = TRUE;
+  }
+  return lp;
+}
+
+}  // namespace
+
+// Vectors of every kind, each transformed many times in a row (so every
+// way ftran and btran may take is taken): ordinary values, values beyond
+// the range of doubles in the vector, and values whose sums leave it.
+TEST(EtaFile, FtranAndBtranGiveTheReferenceBitForBit) {
+  lp_model* lp = dense_basis_model();
+  prepare_root(lp);
+  ASSERT_GT(Eta_col_end[Eta_size], 8 * (Rows + 1));
+  struct Case {
+    const char* what;
+    Real scale;  // every entry times this
+    Real odd;    // entry 3 set to this when nonzero
+  };
+  const Case cases[] = {
+      {"ordinary", 1, 0},
+      {"tiny entry", 1, 1e-4000L},
+      {"huge entry", 1, 1e4000L},
+      {"sums above doubles", 1e308L, 0},
+      {"sums below doubles", 0x1p-1000L, 0},
+      {"infinite entry", 1, HUGE_VALL},
+  };
+  Warn_count = kMaxRoundingWarnings;  // silence
+  for (const Case& c : cases) {
+    for (int round = 0; round < 4; round++) {
+      std::vector<Real> vec(Rows + 1);
+      for (int i = 0; i <= Rows; i++)
+        vec[i] = (i % 3 == 1 ? 0 : c.scale * (Real(i + round) / 7 - 1));
+      if (c.odd != 0) vec[3] = c.odd;
+      std::vector<Real> expected = vec, got = vec;
+      reference_ftran(expected);
+      ftran(1, Eta_size, got.data());
+      EXPECT_TRUE(same_reals(got, expected)) << c.what << " ftran, round " << round;
+      expected = vec, got = vec;
+      reference_btran(expected);
+      btran(got.data());
+      EXPECT_TRUE(same_reals(got, expected)) << c.what << " btran, round " << round;
+      std::vector<Real> got2 = vec;
+      for (Real& x : got2) x = -x / 3;
+      std::vector<Real> expected2 = got2;
+      got = vec;
+      reference_btran(expected2);
+      btran_pair(got.data(), got2.data());
+      EXPECT_TRUE(same_reals(got, expected) && same_reals(got2, expected2))
+          << c.what << " btran_pair, round " << round;
+    }
+  }
+  Warn_count = 0;
+  delete_lp(lp);
+}

@@ -26,12 +26,15 @@
 // Rows + j column j. A nonbasic variable at its upper bound (Lower FALSE) is
 // represented by its negated column, so every step moves "up" from 0.
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "alloc.h"
+#include "matrix_copies.h"
 #include "solver.h"
 #include "tabmodel.h"
 
@@ -79,48 +82,327 @@ Real round_near_tolerance(Real value, Real tol) {
 }
 
 void round_vector(Real* vec, int first, int last, Real tol) {
-  for (int i = first; i <= last; i++) vec[i] = round_to_zero(vec[i], tol);
+  if (tol > 0) {
+    for (int i = first; i <= last; i++)
+      if (!is_plus_zero(vec[i])) round_in_place(vec[i], tol);
+  } else {
+    for (int i = first; i <= last; i++) round_in_place(vec[i], tol);
+  }
 }
 
 // ---------------------------------------------------------------------------
 // Applying the file
 
-void ftran(int first, int last, Real* vec) {
+namespace {
+
+// Every eta value is also held as a pair of doubles, hi + lo, that sums
+// to it exactly, where there is such a pair (not for infinities, NaN, -0
+// or values beyond the range of doubles): two 64-bit loads and an
+// addition cost less than one load of the 80-bit format, and give the same
+// Real. Columns are split when first applied after they were counted;
+// invert starts the file, and the split copy, afresh.
+struct EtaSplit {
+  const lp_model* lp = nullptr;
+  int columns = 0;                   // eta columns 1..columns are split
+  std::vector<double> hi, lo;        // by position, as Eta_value
+  std::vector<unsigned char> exact;  // [1..columns]: the column's every value is hi + lo
+};
+EtaSplit split;
+
+void forget_split_columns() { split.columns = 0; }
+
+void split_new_columns() {
+  if (split.lp != Lp || split.columns > Eta_size) {
+    split.lp = Lp;
+    split.columns = 0;
+  }
+  if (split.columns == Eta_size) return;
+  const std::size_t entries = Eta_col_end[Eta_size];
+  if (split.hi.size() < entries) {
+    const std::size_t size = 2 * entries;  // room to grow, without touching all of Eta_alloc
+    resize_or_die(split.hi, size);
+    resize_or_die(split.lo, size);
+  }
+  if (split.exact.size() < static_cast<std::size_t>(Eta_size) + 1)
+    resize_or_die(split.exact, 2 * static_cast<std::size_t>(Eta_size) + 1);
+  for (int j = split.columns + 1; j <= Eta_size; j++) {
+    bool exact = true;
+    for (int k = Eta_col_end[j - 1]; k < Eta_col_end[j]; k++) {
+      const Real v = Eta_value[k];
+      const double hi = static_cast<double>(v);
+      const double lo = static_cast<double>(v - static_cast<Real>(hi));
+      const Real sum = static_cast<Real>(hi) + static_cast<Real>(lo);
+      exact = exact && same_bits(sum, v);
+      split.hi[k] = hi;
+      split.lo[k] = lo;
+    }
+    split.exact[j] = exact;
+  }
+  split.columns = Eta_size;
+}
+
+// Column j's values can be read from the split copy (a column beyond the
+// split ones, which the solver never applies, is read as 80-bit values).
+inline bool column_is_split(int j) { return j <= split.columns && split.exact[j]; }
+
+// The readers of a vector or of the eta values: a Real array as it is, or
+// a split copy whose pairs give the same Reals.
+struct RealArray {
+  const Real* p;
+  Real operator[](int i) const { return p[i]; }
+};
+struct SplitArray {
+  const double* hi;
+  const double* lo;
+  Real operator[](int i) const { return static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]); }
+};
+
+// Splits x into hi + lo; FALSE when the pair does not give x again (an
+// infinity, NaN, or a value beyond the range of doubles). The sign of a
+// zero may be lost: btran's sums start from +0 and add zero terms of
+// either sign to the same end.
+inline bool split_value(Real x, double* hi, double* lo) {
+  *hi = static_cast<double>(x);
+  *lo = static_cast<double>(x - static_cast<Real>(*hi));
+  return static_cast<Real>(*hi) + static_cast<Real>(*lo) == x;
+}
+
+// A vector of btran held split beside the Real one, which stays the
+// reference: each entry btran writes is split again, and when one does not
+// split the Real entries are read from then on.
+struct SplitVector {
+  std::vector<double> hi, lo;
+  bool active = false;
+
+  void start(const Real* vec) {
+    if (hi.size() < static_cast<std::size_t>(Rows) + 1) {
+      resize_or_die(hi, Rows + 1);
+      resize_or_die(lo, Rows + 1);
+    }
+    active = true;
+    for (int i = 0; i <= Rows && active; i++) active = split_value(vec[i], &hi[i], &lo[i]);
+  }
+  void update(int r, Real x) {
+    if (active) active = split_value(x, &hi[r], &lo[r]);
+  }
+  SplitArray reader() const { return SplitArray{hi.data(), lo.data()}; }
+};
+SplitVector split_vec[2];
+
+// Entries ftran's last call applied.
+long long ftran_entries_applied = 0;
+
+// ftran's column by column updates, on vec itself.
+template <class E>
+void apply_column(const E& eta, int begin, int pivot, Real x, Real* vec) {
+  for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * eta[k];
+}
+
+void ftran_on_reals(int first, int last, Real* vec) {
+  const bool zeros_end_as_plus_zero = Epsel > 0;
   for (int j = first; j <= last; j++) {
     const int begin = Eta_col_end[j - 1];
     const int pivot = Eta_col_end[j] - 1;
     const int r = Eta_row_nr[pivot];
-    const Real x = vec[r];
-    if (x != 0) {
-      for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * Eta_value[k];
+    if (is_zero(vec[r])) {
+      if (!zeros_end_as_plus_zero || !is_finite_bits(Eta_value[pivot])) vec[r] *= Eta_value[pivot];
+      continue;
     }
+    const Real x = vec[r];
+    ftran_entries_applied += pivot - begin;
+    if (column_is_split(j))
+      apply_column(SplitArray{split.hi.data(), split.lo.data()}, begin, pivot, x, vec);
+    else
+      apply_column(RealArray{Eta_value}, begin, pivot, x, vec);
     vec[r] *= Eta_value[pivot];
   }
+}
+
+// The same updates on a split copy of vec: each sum is formed in 80 bits
+// as before and stored as hi := its double, lo := the double of what is
+// left, which gives it back exactly unless it lies beyond the range of
+// doubles. Such a value raises the underflow or overflow flag when stored
+// (an infinity the invalid flag), and then nothing is kept and the caller
+// runs the updates on the Reals. Only with a positive tolerance, where the
+// closing rounding makes every zero +0, so the signs of zeros, which the
+// split may change, do not matter.
+template <class E>
+void apply_column_split(const E& eta, int begin, int pivot, Real x, double* hi, double* lo) {
+  for (int k = begin; k < pivot; k++) {
+    const int i = Eta_row_nr[k];
+    const Real t = (static_cast<Real>(hi[i]) + static_cast<Real>(lo[i])) + x * eta[k];
+    const double h = static_cast<double>(t);
+    hi[i] = h;
+    lo[i] = static_cast<double>(t - static_cast<Real>(h));
+  }
+}
+
+bool ftran_on_split(int first, int last, Real* vec) {
+  SplitVector& sv = split_vec[0];
+  sv.start(vec);
+  if (!sv.active) return false;
+  double* hi = sv.hi.data();
+  double* lo = sv.lo.data();
+  constexpr int kRangeFlags = FE_UNDERFLOW | FE_OVERFLOW | FE_INVALID;
+  std::fexcept_t saved;
+  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  std::feclearexcept(kRangeFlags);
+  bool kept = true;
+  for (int j = first; j <= last && kept; j++) {
+    const int begin = Eta_col_end[j - 1];
+    const int pivot = Eta_col_end[j] - 1;
+    const int r = Eta_row_nr[pivot];
+    if (hi[r] == 0) continue;  // the value is 0 (a tiny one raised the underflow flag)
+    if (!is_finite_bits(Eta_value[pivot])) {
+      kept = false;
+      break;
+    }
+    const Real x = static_cast<Real>(hi[r]) + static_cast<Real>(lo[r]);
+    ftran_entries_applied += pivot - begin;
+    if (column_is_split(j))
+      apply_column_split(SplitArray{split.hi.data(), split.lo.data()}, begin, pivot, x, hi, lo);
+    else
+      apply_column_split(RealArray{Eta_value}, begin, pivot, x, hi, lo);
+    const Real t = x * Eta_value[pivot];
+    const double h = static_cast<double>(t);
+    hi[r] = h;
+    lo[r] = static_cast<double>(t - static_cast<Real>(h));
+  }
+  kept = kept && !std::fetestexcept(kRangeFlags);
+  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+  if (!kept) return false;
+  for (int i = 0; i <= Rows; i++) vec[i] = static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]);
+  return true;
+}
+
+}  // namespace
+
+// A zero entry times a finite pivot stays zero; only the sign of that zero
+// could differ, and the closing rounding turns every zero into +0 when the
+// tolerance is positive. So those products are skipped then.
+// The split copy costs two passes over the rows; it pays for itself once
+// a few times that many entries are applied, which the previous call's
+// count predicts well enough (both ways give the same numbers).
+void ftran(int first, int last, Real* vec) {
+  split_new_columns();
+  const bool split_pays = ftran_entries_applied >= 4LL * (Rows + 1);
+  ftran_entries_applied = 0;
+  if (!(Epsel > 0 && split_pays && ftran_on_split(first, last, vec)))
+    ftran_on_reals(first, last, vec);
   round_vector(vec, 0, Rows, Epsel);
 }
 
+// An eta column whose rows all hold zero in vec, its values finite, has
+// the product +0 (the sum of zero terms from +0, rounded, is +0 for any
+// tolerance): btran then only sets the pivot entry to +0. (A split column's
+// values are all finite.)
+namespace {
+
+bool column_meets_only_zeros(int j, int begin, int end, const Real* vec) {
+  for (int k = begin; k < end; k++)
+    if (!is_zero(vec[Eta_row_nr[k]])) return false;
+  if (column_is_split(j)) return true;
+  for (int k = begin; k < end; k++)
+    if (!is_finite_bits(Eta_value[k])) return false;
+  return true;
+}
+
+// The inner product of eta column begin..end - 1 with a vector, summed in
+// order.
+template <class V, class E>
+Real dot(const V& vec, const E& eta, int begin, int end) {
+  Real s = 0;
+  for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * eta[k];
+  return s;
+}
+
+template <class V>
+Real column_product(int j, int begin, int end, const V& vec) {
+  if (column_is_split(j)) return dot(vec, SplitArray{split.hi.data(), split.lo.data()}, begin, end);
+  return dot(vec, RealArray{Eta_value}, begin, end);
+}
+
+Real column_product(int j, int begin, int end, const Real* vec, const SplitVector& sv) {
+  if (sv.active) return column_product(j, begin, end, sv.reader());
+  return column_product(j, begin, end, RealArray{vec});
+}
+
+// Both inner products in one sweep over the column.
+template <class V1, class V2, class E>
+void dot_pair(const V1& vec1, const V2& vec2, const E& eta, int begin, int end, Real* s1,
+              Real* s2) {
+  Real a = 0, b = 0;
+  for (int k = begin; k < end; k++) {
+    const Real e = eta[k];
+    a += vec1[Eta_row_nr[k]] * e;
+    b += vec2[Eta_row_nr[k]] * e;
+  }
+  *s1 = a;
+  *s2 = b;
+}
+
+template <class E>
+void column_products(const E& eta, int begin, int end, const Real* vec1, const Real* vec2, Real* s1,
+                     Real* s2) {
+  const SplitVector &sv1 = split_vec[0], &sv2 = split_vec[1];
+  if (sv1.active && sv2.active)
+    dot_pair(sv1.reader(), sv2.reader(), eta, begin, end, s1, s2);
+  else
+    dot_pair(RealArray{vec1}, RealArray{vec2}, eta, begin, end, s1, s2);
+}
+
+}  // namespace
+
 void btran(Real* vec) {
+  split_new_columns();
+  SplitVector& sv = split_vec[0];
+  sv.start(vec);
   for (int j = Eta_size; j >= 1; j--) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
-    Real s = 0;
-    for (int k = begin; k < end; k++) s += vec[Eta_row_nr[k]] * Eta_value[k];
-    vec[Eta_row_nr[end - 1]] = round_to_zero(s, Epsel);
+    const int r = Eta_row_nr[end - 1];
+    if (column_meets_only_zeros(j, begin, end, vec)) {
+      set_plus_zero(vec[r]);
+      sv.update(r, 0);
+      continue;
+    }
+    vec[r] = round_to_zero(column_product(j, begin, end, vec, sv), Epsel);
+    sv.update(r, vec[r]);
   }
 }
 
 void btran_pair(Real* vec1, Real* vec2) {
+  split_new_columns();
+  SplitVector &sv1 = split_vec[0], &sv2 = split_vec[1];
+  sv1.start(vec1);
+  sv2.start(vec2);
   for (int j = Eta_size; j >= 1; j--) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
-    Real s1 = 0, s2 = 0;
-    for (int k = begin; k < end; k++) {
-      s1 += vec1[Eta_row_nr[k]] * Eta_value[k];
-      s2 += vec2[Eta_row_nr[k]] * Eta_value[k];
-    }
     const int r = Eta_row_nr[end - 1];
-    vec1[r] = round_to_zero(s1, Epsel);
-    vec2[r] = round_to_zero(s2, Epsel);
+    const bool zero1 = column_meets_only_zeros(j, begin, end, vec1);
+    const bool zero2 = column_meets_only_zeros(j, begin, end, vec2);
+    if (zero1 && zero2) {
+      set_plus_zero(vec1[r]);
+      set_plus_zero(vec2[r]);
+    } else if (zero1) {
+      set_plus_zero(vec1[r]);
+      vec2[r] = round_to_zero(column_product(j, begin, end, vec2, sv2), Epsel);
+    } else if (zero2) {
+      vec1[r] = round_to_zero(column_product(j, begin, end, vec1, sv1), Epsel);
+      set_plus_zero(vec2[r]);
+    } else {
+      Real s1, s2;
+      if (column_is_split(j))
+        column_products(SplitArray{split.hi.data(), split.lo.data()}, begin, end, vec1, vec2, &s1,
+                        &s2);
+      else
+        column_products(RealArray{Eta_value}, begin, end, vec1, vec2, &s1, &s2);
+      vec1[r] = round_to_zero(s1, Epsel);
+      vec2[r] = round_to_zero(s2, Epsel);
+    }
+    sv1.update(r, vec1[r]);
+    sv2.update(r, vec2[r]);
   }
 }
 
@@ -139,15 +421,17 @@ void resize_eta() {
 
 void condensecol(int row_nr, Real* vec) {
   ensure_eta_room();
+  // Values are copied by their bits: a load and store through the
+  // floating-point stack costs several times more for the 80-bit format.
   int k = Eta_col_end[Eta_size];
   for (int r = 0; r <= Rows; r++) {
-    if (r != row_nr && vec[r] != 0) {
+    if (r != row_nr && !is_zero(vec[r])) {
       Eta_row_nr[k] = r;
-      Eta_value[k++] = vec[r];
+      std::memcpy(&Eta_value[k++], &vec[r], sizeof(Real));
     }
   }
   Eta_row_nr[k] = row_nr;
-  Eta_value[k++] = vec[row_nr];
+  std::memcpy(&Eta_value[k++], &vec[row_nr], sizeof(Real));
   Eta_col_end[Eta_size + 1] = k;
 }
 
@@ -305,13 +589,16 @@ void start_from_slack_basis() {
   for (int r = 1; r <= Rows; r++)
     if (!Lower[r]) Rhs[r] -= Upbo[r];
   Eta_size = 0;
+  forget_split_columns();
   Num_inv = 0;
 }
 
 // Rows with exactly one basic column left to place pivot on that column.
+// (The scans go round without a division per step: in branch and bound,
+// where every node inverts, they are much of a node's cost.)
 void place_row_singletons() {
   int idle = 0;
-  for (int r = 1; Rows > 0 && idle < Rows; r = r % Rows + 1) {
+  for (int r = 1; Rows > 0 && idle < Rows; r = r == Rows ? 1 : r + 1) {
     if (!work.row_open[r] || work.row_count[r] != 1) {
       idle++;
       continue;
@@ -339,7 +626,7 @@ void place_row_singletons() {
 int find_column_singletons() {
   int queued = 0;
   int idle = 0;
-  for (int j = 1; Columns > 0 && idle < Columns; j = j % Columns + 1) {
+  for (int j = 1; Columns > 0 && idle < Columns; j = j == Columns ? 1 : j + 1) {
     if (!work.col_place[j] || work.col_count[j] != 1) {
       idle++;
       continue;
@@ -409,17 +696,63 @@ void place_remaining_columns(bool careful) {
   }
 }
 
-// The column singletons, last found first, untransformed.
+// Condenses column j, untransformed, for pivot row r straight from its
+// entries, as condensecol would from the dense column (rows in increasing
+// order, exact zeros left out, the pivot last); returns the pivot value.
+// Only for a column whose rows strictly increase.
+Real condense_sparse_column(int j, int r) {
+  ensure_eta_room();
+  int k = Eta_col_end[Eta_size];
+  int e = Col_end[j - 1];
+  const int end = Col_end[j];
+  Real top = 0;  // row 0 of the dense column: the objective entry less Extrad
+  if (e < end && Mat[e].row_nr == 0) top = Mat[e++].value;
+  top -= Extrad;
+  if (!is_zero(top)) {
+    Eta_row_nr[k] = 0;
+    std::memcpy(&Eta_value[k++], &top, sizeof(Real));
+  }
+  Real pivot = 0;
+  for (; e < end; e++) {
+    const mat_entry& m = Mat[e];
+    if (m.row_nr == r) {
+      pivot = m.value;
+    } else if (!is_zero(m.value)) {
+      Eta_row_nr[k] = m.row_nr;
+      std::memcpy(&Eta_value[k++], &m.value, sizeof(Real));
+    }
+  }
+  Eta_row_nr[k] = r;
+  std::memcpy(&Eta_value[k++], &pivot, sizeof(Real));
+  Eta_col_end[Eta_size + 1] = k;
+  return pivot;
+}
+
+bool rows_strictly_increase(int j) {
+  for (int k = Col_end[j - 1] + 1; k < Col_end[j]; k++)
+    if (Mat[k].row_nr <= Mat[k - 1].row_nr) return false;
+  return true;
+}
+
+// The column singletons, last found first, untransformed. A column whose
+// rows strictly increase is condensed from its entries, without a pass
+// over every row.
 void place_column_singletons(int queued, bool careful) {
   Real* col = work.column.data();
   for (int q = queued - 1; q >= 0; q--) {
     const int j = work.queue_col[q];
     const int r = work.queue_row[q];
-    for (int i = 0; i <= Rows; i++) col[i] = 0;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) col[Mat[k].row_nr] = Mat[k].value;
-    col[0] -= Extrad;
-    condensecol(r, col);
-    place_condensed(Rhs[r] / col[r], r, Rows + j, careful);
+    Real pivot;
+    if (rows_strictly_increase(j)) {
+      pivot = condense_sparse_column(j, r);
+    } else {
+      for (int i = 0; i <= Rows; i++) col[i] = 0;
+      for (int k = Col_end[j - 1]; k < Col_end[j]; k++) col[Mat[k].row_nr] = Mat[k].value;
+      col[0] -= Extrad;
+      condensecol(r, col);
+      pivot = col[r];
+    }
+    place_condensed(Rhs[r] / pivot, r, Rows + j, careful);
     addetacol();
   }
 }
@@ -486,5 +819,7 @@ short Isvalid(lp_model* lp) {
     }
     lp->empty_cols_reported = TRUE;
   }
+  build_matrix_copies(lp);
+  forget_split_columns();
   return TRUE;
 }

@@ -18,33 +18,57 @@
 // every column's objective coefficient is lowered by Extrad.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "matrix_copies.h"
 #include "solver.h"
 #include "tabmodel.h"
+
+namespace {
+
+// cost_row[Rows + j] := y a_j for every nonbasic column j that may enter,
+// y being cost_row[0..Rows]; the other columns keep 0.
+void price_columns(Real* cost_row) {
+  if (matrix_copies_current()) {
+    multiply_nonbasic(cost_row, cost_row + Rows, true);
+    return;
+  }
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    if (Basis[v] || Upbo[v] <= 0) continue;
+    Real d = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) d += cost_row[Mat[k].row_nr] * Mat[k].value;
+    cost_row[v] = d;
+  }
+}
+
+}  // namespace
 
 short colprim(int* colnr, short bound_flip, Real* cost_row) {
   *colnr = 0;
   Real best = -Epsd;
-  if (!bound_flip) {
-    for (int v = 1; v <= Sum; v++) cost_row[v] = 0;
-    cost_row[0] = 1;
-    btran(cost_row);
-    for (int j = 1; j <= Columns; j++) {
-      const int v = Rows + j;
-      if (Basis[v] || Upbo[v] <= 0) continue;
-      Real d = 0;
-      for (int k = Col_end[j - 1]; k < Col_end[j]; k++) d += cost_row[Mat[k].row_nr] * Mat[k].value;
-      cost_row[v] = d;
-    }
-    round_vector(cost_row, 1, Sum, Epsd);
-  }
-  for (int v = 1; v <= Sum; v++) {
-    if (Basis[v] || Upbo[v] <= 0) continue;
+  const auto consider = [&](int v) {
+    if (Basis[v] || Upbo[v] <= 0) return;
     const Real d = Lower[v] ? cost_row[v] : -cost_row[v];
     if (d < best) {
       best = d;
       *colnr = v;
     }
+  };
+  if (!bound_flip) {
+    for (int v = 1; v <= Sum; v++) cost_row[v] = 0;
+    cost_row[0] = 1;
+    btran(cost_row);
+    price_columns(cost_row);
+    // Rounding and choosing in one pass: each entry is rounded before it
+    // is looked at, and the warnings come in index order as before.
+    const Real tol = Epsd;
+    for (int v = 1; v <= Sum; v++) {
+      round_in_place(cost_row[v], tol);
+      consider(v);
+    }
+  } else {
+    for (int v = 1; v <= Sum; v++) consider(v);
   }
   if (Lp->trace_pivots) {
     if (*colnr > 0)
@@ -163,6 +187,15 @@ short rowdual(int* row_nr) {
 
 namespace {
 
+// Rounds entries first..last of both rows, entry by entry.
+void round_dual_rows(Real* pivot_row, Real* cost_row, int first, int last) {
+  const Real pivot_tol = Epsel, cost_tol = Epsd;
+  for (int v = first; v <= last; v++) {
+    round_in_place(pivot_row[v], pivot_tol);
+    round_in_place(cost_row[v], cost_tol);
+  }
+}
+
 // Row row_nr of B^-1 times every nonbasic column, and the reduced costs
 // of the shifted objective, both rounded.
 void price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row) {
@@ -173,6 +206,32 @@ void price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row) {
   cost_row[0] = 1;
   pivot_row[row_nr] = 1;
   btran_pair(pivot_row, cost_row);
+  if (matrix_copies_current()) {
+    // The products go to scratch arrays first: the entries of basic
+    // columns keep what they held, as the column loop below leaves them.
+    Real* d = matrix_copy_scratch(0);
+    Real* a = matrix_copy_scratch(1);
+    multiply_nonbasic(cost_row, d, false);
+    multiply_nonbasic(pivot_row, a, false);
+    const Real shift = Extrad * cost_row[0];  // before row 0 is rounded
+    round_dual_rows(pivot_row, cost_row, 0, Rows);
+    // Copying in, rounding and clearing the scratch in one pass, each
+    // entry rounded as the loop below would (pivot row first).
+    const Real pivot_tol = Epsel, cost_tol = Epsd;
+    for (int j = 1; j <= Columns; j++) {
+      const int v = Rows + j;
+      if (!Basis[v]) {
+        pivot_row[v] = round_to_zero(a[j], pivot_tol);
+        cost_row[v] = round_to_zero(d[j] - shift, cost_tol);
+      } else {
+        round_in_place(pivot_row[v], pivot_tol);
+        round_in_place(cost_row[v], cost_tol);
+      }
+    }
+    std::memset(d, 0, sizeof(Real) * (Columns + 1));
+    std::memset(a, 0, sizeof(Real) * (Columns + 1));
+    return;
+  }
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     if (Basis[v]) continue;
@@ -184,10 +243,7 @@ void price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row) {
     cost_row[v] = d - Extrad * cost_row[0];
     pivot_row[v] = a;
   }
-  for (int v = 0; v <= Sum; v++) {
-    pivot_row[v] = round_to_zero(pivot_row[v], Epsel);
-    cost_row[v] = round_to_zero(cost_row[v], Epsd);
-  }
+  round_dual_rows(pivot_row, cost_row, 0, Sum);
 }
 
 }  // namespace
@@ -200,9 +256,11 @@ short coldual(int row_nr, int* colnr, short bound_flip, Real* pivot_row, Real* c
   Real best_ratio = Infinite;
   Real best_pivot = 0;
   for (int v = 1; v <= Sum; v++) {
+    if (is_zero(pivot_row[v]) || Basis[v] || Upbo[v] <= 0) continue;  // h would be 0
+    const Real p = pivot_row[v];
     const Real s = Lower[v] ? 1 : -1;
-    const Real h = s * g * pivot_row[v];
-    if (!(h < 0) || Basis[v] || Upbo[v] <= 0) continue;
+    const Real h = s * g * p;
+    if (!(h < 0)) continue;
     const Real q = -s * cost_row[v] / h;
     if (q < best_ratio || (q == best_ratio && std::fabs(h) > std::fabs(best_pivot))) {
       best_ratio = q;

@@ -8,10 +8,63 @@
 #ifndef TABMODEL_SOLVER_H
 #define TABMODEL_SOLVER_H
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include "tabmodel.h"
 
 // ---------------------------------------------------------------------------
 // Rounding rule shared by every vector operation of the solver
+
+// Exact tests for zero read a Real's bits instead of loading it onto the
+// floating-point stack, which costs several times more for the 80-bit
+// format; they give what x == 0 gives for every bit pattern (an 80-bit
+// value is zero exactly when its significand and exponent are).
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+inline void real_bits(const Real& x, std::uint64_t* significand, std::uint16_t* sign_exponent) {
+  std::memcpy(significand, &x, 8);
+  std::memcpy(sign_exponent, reinterpret_cast<const char*>(&x) + 8, 2);
+}
+inline bool is_zero(const Real& x) {
+  std::uint64_t m;
+  std::uint16_t se;
+  real_bits(x, &m, &se);
+  return (m | (se & 0x7fff)) == 0;
+}
+// x is +0 (not -0).
+inline bool is_plus_zero(const Real& x) {
+  std::uint64_t m;
+  std::uint16_t se;
+  real_bits(x, &m, &se);
+  return (m | se) == 0;
+}
+// x is neither infinite nor NaN.
+inline bool is_finite_bits(const Real& x) {
+  std::uint64_t m;
+  std::uint16_t se;
+  real_bits(x, &m, &se);
+  return (se & 0x7fff) != 0x7fff;
+}
+#else
+inline bool is_finite_bits(const Real& x) { return std::isfinite(x); }
+inline bool is_zero(const Real& x) { return x == 0; }
+inline bool is_plus_zero(const Real& x) { return x == 0 && !std::signbit(x); }
+#endif
+
+// a and b hold the same value bit for bit (the 80-bit format's padding
+// bytes aside).
+inline bool same_bits(const Real& a, const Real& b) {
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  return std::memcmp(&a, &b, 10) == 0;
+#else
+  return std::memcmp(&a, &b, sizeof(Real)) == 0;
+#endif
+}
+
+// x := +0 by its bits (one plain store, no trip through the FPU).
+inline void set_plus_zero(Real& x) { std::memset(&x, 0, sizeof x); }
 
 // Warnings about values close to a tolerance stop after this many.
 constexpr int kMaxRoundingWarnings = 20;
@@ -26,7 +79,20 @@ Real round_near_tolerance(Real value, Real tol);
 inline Real round_to_zero(Real value, Real tol) {
   const Real magnitude = value < 0 ? -value : value;
   if (magnitude >= 2 * tol) return value;
+  // No warning below half the tolerance: the common zeros stay inline.
+  if (!(magnitude > 0.5 * tol)) return magnitude < tol ? Real(0) : value;
   return round_near_tolerance(value, tol);
+}
+// x := round_to_zero(x, tol), storing only where the value changes.
+// (+0, the common entry of a sparse vector, is left as it is when tol > 0.)
+inline void round_in_place(Real& x, Real tol) {
+  if (is_plus_zero(x) && tol > 0) return;
+  const Real magnitude = x < 0 ? -x : x;
+  if (magnitude >= 2 * tol) return;
+  if (magnitude > 0.5 * tol)
+    x = round_near_tolerance(x, tol);
+  else if (magnitude < tol)
+    set_plus_zero(x);
 }
 // The same applied to vec[first..last].
 void round_vector(Real* vec, int first, int last, Real tol);

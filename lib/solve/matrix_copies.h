@@ -1,0 +1,38 @@
+// Compact copies of the constraint matrix for the products y A of the
+// pricing steps: one row by row, one column by column. Not part of the
+// installed interface.
+//
+// Pricing needs d_j = sum_i y_i a_ij for the nonbasic columns, summed over
+// column j's stored entries in storage order. The column copy does exactly
+// that with denser arrays (values held as double when every value is one
+// exactly, which loses nothing). When every column stores its entries by
+// nondecreasing row, accumulating row by row (row 0, the objective, first)
+// adds the same terms to each d_j in the same order, so the sums agree bit
+// for bit; a row whose y_i is zero adds only zero terms, which change no sum
+// (0 + 0 is +0 as well), so it is skipped. That skip is exact only when
+// every stored value is finite (0 * inf is not zero), so the row copy is
+// not used for a matrix with an infinite or NaN entry or with a column out
+// of row order. The row walk pays off where y is mostly zero; each product
+// takes whichever walk touches fewer entries.
+#ifndef TABMODEL_MATRIX_COPIES_H
+#define TABMODEL_MATRIX_COPIES_H
+
+#include "tabmodel.h"
+
+// Rebuilds both copies of lp's matrix (Isvalid calls it once per solve).
+void build_matrix_copies(const lp_model* lp);
+
+// TRUE when the copies mirror the current model's matrix.
+bool matrix_copies_current();
+
+// acc[j] := y a_j (y indexed 0..Rows, acc by column 1..Columns) for every
+// column j with Basis[Rows + j] FALSE and, if skip_fixed, Upbo[Rows + j] > 0.
+// acc must be +0 everywhere on entry; every other column's entry is left +0
+// (or, through the row walk, set back to +0).
+void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed);
+
+// A scratch array of Columns + 1 entries, all +0 between uses: a caller that
+// multiplies into it sets every entry back to +0 when done (which = 0, 1).
+Real* matrix_copy_scratch(int which);
+
+#endif  // TABMODEL_MATRIX_COPIES_H
