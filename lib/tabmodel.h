@@ -39,6 +39,10 @@ constexpr short ROW_LE = 0;
 constexpr short ROW_EQ = 1;
 constexpr short ROW_GE = 2;
 
+// Branch-and-bound searches (lp_model::search).
+constexpr short SEARCH_DEPTH_FIRST = 0;  // the classic search, the default
+constexpr short SEARCH_BEST_BOUND = 1;   // best bound first, with plunges
+
 // Solve status codes (solvelp, milpsolve, solve, lag_solve).
 constexpr int STAT_OPTIMUM = 0;
 constexpr int STAT_WORSE = 1;
@@ -149,6 +153,18 @@ struct lp_model {
   int recoveries = 0;           // relaxations handed to the recovery path
   int recovery_failures = 0;    // of those, relaxations it could not solve either
   int recovery_iterations = 0;  // its steps, also counted in iterations_total
+
+  // The branch-and-bound search that solve runs (SEARCH_DEPTH_FIRST or
+  // SEARCH_BEST_BOUND; set_search).
+  short search = SEARCH_DEPTH_FIRST;
+  // Best-bound search only, kept up to date at every node (so a break-off
+  // hook can show progress) and final when solve returns: the best bound on
+  // the optimum in the user's sense (no better integer point exists; equal
+  // to best_solution[0] once the search has finished, unless the LP of some
+  // node failed even on the recovery path: then that node's bound), and the
+  // number of nodes still open (0 when it finished).
+  Real best_bound = 0;
+  int nodes_open = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -387,6 +403,18 @@ int solve(lp_model* lp);
 // Once it has answered TRUE it is not asked again until the next solve.
 using break_off_func = short (*)(lp_model* lp, void* data);
 void set_break_off(lp_model* lp, break_off_func func, void* data);
+// Chooses the search solve runs on a model with integer columns:
+// SEARCH_DEPTH_FIRST (the default) or SEARCH_BEST_BOUND, which solves the
+// open node with the best bound next, plunges for early incumbents and keeps
+// best_bound and nodes_open up to date. Any other value fails with
+// "Unknown search %d".
+void set_search(lp_model* lp, short search);
+// The relative distance between the incumbent and the best bound of the
+// last best-bound solve, |best_solution[0] - best_bound| / max(1,
+// |best_solution[0]|): 0 once the optimum is proven, the model's infinite
+// while no incumbent is known. A progress line shows the incumbent, the
+// bound and this gap (and nodes_solved, nodes_open).
+Real search_gap(const lp_model* lp);
 // Lagrangean relaxation of the lag constraints by subgradient steps, at most
 // max_iter of them (no limit when max_iter <= 0). Returns STAT_OPTIMUM
 // when the bounds met, STAT_LIMIT_FEASIBLE / STAT_LIMIT_NONE at the limit,

@@ -12,7 +12,8 @@
 //
 // Limits, Ctrl-C and the progress line all work through the library's
 // break-off hook, which the solver polls once per simplex iteration and at
-// every branch-and-bound node.
+// every branch-and-bound node. --search best-bound runs the library's
+// best-bound search, whose progress line and stopped answer show its bound.
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -121,6 +122,7 @@ struct options {
   bool scale = false;
   bool ceiling = false;
   bool random_branching = false;
+  short search = SEARCH_DEPTH_FIRST;
   bool stop_at = false;
   Real stop_value = 0;
   bool cutoff_given = false;
@@ -175,6 +177,25 @@ long count_value(const char* option, const char* text) {
   return value;
 }
 
+// The searches by their command-line names.
+struct search_name {
+  const char* name;
+  short search;
+};
+constexpr search_name kSearches[] = {
+    {"depth-first", SEARCH_DEPTH_FIRST},
+    {"best-bound", SEARCH_BEST_BOUND},
+};
+
+void set_search_by_name(options& o, const char* text) {
+  for (const search_name& s : kSearches)
+    if (std::strcmp(text, s.name) == 0) {
+      o.search = s.search;
+      return;
+    }
+  bad_usage("option '--search' needs 'depth-first' or 'best-bound', not '%s'", text);
+}
+
 void set_sense(options& o, int sense) {
   if (o.sense != 0 && o.sense != sense) bad_usage("options '--min' and '--max' exclude each other");
   o.sense = sense;
@@ -195,7 +216,9 @@ constexpr option_spec kOptions[] = {
    [](options& o, const char* v) { o.epsilon = positive_value("epsilon", v); }},
   {"scale", nullptr, "scale the model before solving", [](options& o, const char*) { o.scale = true; }},
   {"ceiling", nullptr, "take the ceiling branch first", [](options& o, const char*) { o.ceiling = true; }},
-  {"random-branching", nullptr, "branch on a fractional column drawn at random",
+  {"search", "NAME", "depth-first (the default), or best-bound: best open bound first",
+   set_search_by_name},
+  {"random-branching", nullptr, "branch on a fractional column drawn at random (depth-first only)",
    [](options& o, const char*) { o.random_branching = true; }},
   {"stop-at", "VALUE", "stop at the first integer solution better than VALUE",
    [](options& o, const char* v) { o.stop_at = true; o.stop_value = real_value("stop-at", v); }},
@@ -554,13 +577,44 @@ struct solve_monitor {
   stop_reason reason = stop_reason::none;
 };
 
-void print_progress(lp_model* lp, const solve_monitor& m, double elapsed) {
+// The incumbent's value, or "none" while there is none.
+void incumbent_text(const lp_model* lp, const solve_monitor& m, char (&text)[32]) {
   const Real best = lp->best_solution[0];
-  char best_text[32] = "none";
-  if (best != m.no_incumbent)
-    std::snprintf(best_text, sizeof best_text, "%.10g", static_cast<double>(best));
+  if (best == m.no_incumbent)
+    std::snprintf(text, sizeof text, "none");
+  else
+    std::snprintf(text, sizeof text, "%.10g", static_cast<double>(best));
+}
+
+// The best-bound search's bound ("none" before the root is solved) and its
+// gap to the incumbent ("none" without one).
+struct bound_texts {
+  char bound[32] = "none";
+  char gap[32] = "none";
+};
+
+bound_texts bound_and_gap(const lp_model* lp, const solve_monitor& m) {
+  bound_texts t;
+  if (!(std::fabs(lp->best_bound) < lp->infinite)) return t;
+  std::snprintf(t.bound, sizeof t.bound, "%.10g", static_cast<double>(lp->best_bound));
+  if (lp->best_solution[0] != m.no_incumbent)
+    std::snprintf(t.gap, sizeof t.gap, "%.2f%%", 100 * static_cast<double>(search_gap(lp)));
+  return t;
+}
+
+void print_progress(lp_model* lp, const solve_monitor& m, double elapsed) {
+  char best[32];
+  incumbent_text(lp, m, best);
+  const int iterations = lp->iterations_total + lp->iteration_count;
+  if (lp->search == SEARCH_BEST_BOUND) {
+    const bound_texts b = bound_and_gap(lp, m);
+    std::fprintf(stderr,
+                 "%6.0f s  iterations %10d  nodes %8d  open %8d  best %s  bound %s  gap %s\n",
+                 elapsed, iterations, lp->nodes_solved, lp->nodes_open, best, b.bound, b.gap);
+    return;
+  }
   std::fprintf(stderr, "%6.0f s  iterations %10d  nodes %8d  depth %5d  best %s\n", elapsed,
-               lp->iterations_total + lp->iteration_count, lp->nodes_solved, Level, best_text);
+               iterations, lp->nodes_solved, Level, best);
 }
 
 short poll_solve(lp_model* lp, void* data) {
@@ -635,6 +689,7 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   if (o.epsilon > 0) lp->epsilon = o.epsilon;
   if (o.ceiling) lp->floor_first = FALSE;
   if (o.random_branching) lp->random_branching = TRUE;
+  set_search(lp, o.search);
   if (o.stop_at) {
     lp->stop_at_value = TRUE;
     lp->stop_value = o.stop_value;
@@ -676,25 +731,36 @@ int solve_and_report(lp_model* lp, const options& o) {
   // only a model without integer columns is then known to be optimal.
   const bool stopped_at_value =
       result == STAT_OPTIMUM && o.stop_at && Break_bb && !lp->broken_off && has_integer_columns(lp);
+  // A stopped best-bound search tells how far from optimal it may be.
+  auto print_bound = [&] {
+    if (o.search != SEARCH_BEST_BOUND) return;
+    const bound_texts b = bound_and_gap(lp, monitor);
+    std::printf("Best bound %s, gap %s\n", b.bound, b.gap);
+  };
   int status = result;
   switch (result) {
     case STAT_OPTIMUM:
       if (stopped_at_value) {
         std::printf("Stopped at a solution better than %.10g: best found, not proven optimal\n",
                     static_cast<double>(o.stop_value));
+        print_bound();
         status = STAT_LIMIT_FEASIBLE;
       } else {
         std::printf("Optimal solution\n");
+        // Only a node whose LP failed leaves a finished search a gap.
+        if (search_gap(lp) > 0) print_bound();
       }
       print_report(lp, o);
       break;
     case STAT_LIMIT_FEASIBLE:
       std::printf("Stopped by %s: best solution found, not proven optimal\n",
                   reason_text(monitor.reason));
+      print_bound();
       print_report(lp, o);
       break;
     case STAT_LIMIT_NONE:
       std::printf("Stopped by %s: no feasible solution found\n", reason_text(monitor.reason));
+      print_bound();
       break;
     case STAT_WORSE:
     case STAT_INFEASIBLE:

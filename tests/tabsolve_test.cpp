@@ -94,6 +94,10 @@ TEST(TabsolveTest, BadCommandLinesGiveTheMessageTheUsageAndStatus64) {
       {{"--cutoff", "1e999"}, "option '--cutoff' needs a number, not '1e999'"},
       {{"--node-limit", "0"}, "option '--node-limit' needs a whole number of at least 1, not '0'"},
       {{"--node-limit=2.5"}, "option '--node-limit' needs a whole number of at least 1, not '2.5'"},
+      {{"--search", "breadth"},
+       "option '--search' needs 'depth-first' or 'best-bound', not 'breadth'"},
+      {{"--search=Best-Bound"},
+       "option '--search' needs 'depth-first' or 'best-bound', not 'Best-Bound'"},
       {{"--quiet=yes"}, "option '--quiet' takes no value"},
       {{"--lp=1"}, "option '--lp' takes no value"},
       {{"--help=all"}, "option '--help' takes no value"},
@@ -166,6 +170,26 @@ TEST(TabsolveTest, ProgressLinesComeOncePerSecond) {
   }
   EXPECT_GE(lines, 1);
   EXPECT_LE(lines, 2);
+}
+
+// The best-bound search's line shows the open nodes, the bound and the gap
+// (none without an incumbent) in place of the depth.
+TEST(TabsolveTest, BestBoundProgressLinesShowTheBoundAndTheGap) {
+  const RunResult r = run_program("tabsolve", endless_milp(),
+                                  {"--search", "best-bound", "--progress", "--time-limit", "1.5"});
+  EXPECT_EQ(r.status, 7);
+  std::istringstream err(r.err);
+  int lines = 0;
+  for (std::string text; std::getline(err, text); lines++) {
+    int end = -1;
+    std::sscanf(text.c_str(),
+                "%*f s iterations %*d nodes %*d open %*d best none bound 0 gap none%n", &end);
+    EXPECT_EQ(end, static_cast<int>(text.size())) << text;
+  }
+  EXPECT_GE(lines, 1);
+  EXPECT_LE(lines, 2);
+  EXPECT_EQ(r.out,
+            "Stopped by the time limit: no feasible solution found\nBest bound 0, gap none\n");
 }
 
 // Starts tabsolve with --progress on the endless MILP, waits for its first

@@ -180,7 +180,13 @@ struct SplitVector {
       resize_or_die(lo, Rows + 1);
     }
     active = true;
-    for (int i = 0; i <= Rows && active; i++) active = split_value(vec[i], &hi[i], &lo[i]);
+    for (int i = 0; i <= Rows && active; i++) {
+      if (is_plus_zero(vec[i])) {  // the common entry, split without arithmetic
+        hi[i] = lo[i] = 0;
+        continue;
+      }
+      active = split_value(vec[i], &hi[i], &lo[i]);
+    }
   }
   void update(int r, Real x) {
     if (active) active = split_value(x, &hi[r], &lo[r]);
@@ -271,7 +277,15 @@ bool ftran_on_split(int first, int last, Real* vec) {
   kept = kept && !std::fetestexcept(kRangeFlags);
   std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
   if (!kept) return false;
-  for (int i = 0; i <= Rows; i++) vec[i] = static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]);
+  // Copied back and rounded in one pass, in index order as round_vector
+  // would (a zero of either sign rounds to +0 with the positive tolerance).
+  const Real tol = Epsel;
+  for (int i = 0; i <= Rows; i++) {
+    if (hi[i] == 0)
+      set_plus_zero(vec[i]);
+    else
+      vec[i] = round_to_zero(static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]), tol);
+  }
   return true;
 }
 
@@ -287,8 +301,8 @@ void ftran(int first, int last, Real* vec) {
   split_new_columns();
   const bool split_pays = ftran_entries_applied >= 4LL * (Rows + 1);
   ftran_entries_applied = 0;
-  if (!(Epsel > 0 && split_pays && ftran_on_split(first, last, vec)))
-    ftran_on_reals(first, last, vec);
+  if (Epsel > 0 && split_pays && ftran_on_split(first, last, vec)) return;  // rounded there
+  ftran_on_reals(first, last, vec);
   round_vector(vec, 0, Rows, Epsel);
 }
 
@@ -298,13 +312,64 @@ void ftran(int first, int last, Real* vec) {
 // values are all finite.)
 namespace {
 
-bool column_meets_only_zeros(int j, int begin, int end, const Real* vec) {
+// Zero tests on a vector's entries: the Real bits, or the high part of a
+// split copy (in a copy that gives the Reals back exactly, the high part is
+// 0 only for a zero; it is half the bytes to read).
+struct RealZeros {
+  const Real* vec;
+  bool operator()(int i) const { return is_zero(vec[i]); }
+};
+struct SplitZeros {
+  const double* hi;
+  bool operator()(int i) const { return hi[i] == 0; }
+};
+
+template <class Z>
+bool rows_hold_zeros(const Z& zero, int begin, int end) {
   for (int k = begin; k < end; k++)
-    if (!is_zero(vec[Eta_row_nr[k]])) return false;
+    if (!zero(Eta_row_nr[k])) return false;
+  return true;
+}
+
+bool values_are_finite(int j, int begin, int end) {
   if (column_is_split(j)) return true;
   for (int k = begin; k < end; k++)
     if (!is_finite_bits(Eta_value[k])) return false;
   return true;
+}
+
+bool column_meets_only_zeros(int j, int begin, int end, const Real* vec, const SplitVector& sv) {
+  const bool zeros = sv.active ? rows_hold_zeros(SplitZeros{sv.hi.data()}, begin, end)
+                               : rows_hold_zeros(RealZeros{vec}, begin, end);
+  return zeros && values_are_finite(j, begin, end);
+}
+
+// Both tests in one sweep while both vectors show zeros, then only the
+// one still in question.
+template <class Z1, class Z2>
+void rows_hold_zeros_pair(const Z1& zero1, const Z2& zero2, int begin, int end, bool* all1,
+                          bool* all2) {
+  int k = begin;
+  while (k < end && zero1(Eta_row_nr[k]) && zero2(Eta_row_nr[k])) k++;
+  if (k == end) {
+    *all1 = *all2 = true;
+  } else if (!zero1(Eta_row_nr[k])) {
+    *all1 = false;
+    *all2 = rows_hold_zeros(zero2, k, end);
+  } else {
+    *all1 = rows_hold_zeros(zero1, k + 1, end);
+    *all2 = false;
+  }
+}
+
+void columns_meet_only_zeros(int j, int begin, int end, const Real* vec1, const SplitVector& sv1,
+                             const Real* vec2, const SplitVector& sv2, bool* zero1, bool* zero2) {
+  if (sv1.active && sv2.active)
+    rows_hold_zeros_pair(SplitZeros{sv1.hi.data()}, SplitZeros{sv2.hi.data()}, begin, end, zero1,
+                         zero2);
+  else
+    rows_hold_zeros_pair(RealZeros{vec1}, RealZeros{vec2}, begin, end, zero1, zero2);
+  if ((*zero1 || *zero2) && !values_are_finite(j, begin, end)) *zero1 = *zero2 = false;
 }
 
 // The inner product of eta column begin..end - 1 with a vector, summed in
@@ -361,7 +426,7 @@ void btran(Real* vec) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
     const int r = Eta_row_nr[end - 1];
-    if (column_meets_only_zeros(j, begin, end, vec)) {
+    if (column_meets_only_zeros(j, begin, end, vec, sv)) {
       set_plus_zero(vec[r]);
       sv.update(r, 0);
       continue;
@@ -380,8 +445,8 @@ void btran_pair(Real* vec1, Real* vec2) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
     const int r = Eta_row_nr[end - 1];
-    const bool zero1 = column_meets_only_zeros(j, begin, end, vec1);
-    const bool zero2 = column_meets_only_zeros(j, begin, end, vec2);
+    bool zero1, zero2;
+    columns_meet_only_zeros(j, begin, end, vec1, sv1, vec2, sv2, &zero1, &zero2);
     if (zero1 && zero2) {
       set_plus_zero(vec1[r]);
       set_plus_zero(vec2[r]);
@@ -448,7 +513,7 @@ void addetacol() {
 
 void setpivcol(short lower, int varin, Real* vec) {
   const Real f = lower ? 1 : -1;
-  for (int i = 0; i <= Rows; i++) vec[i] = 0;
+  std::memset(vec, 0, sizeof(Real) * (Rows + 1));  // +0 by its bits
   if (varin > Rows) {
     const int j = varin - Rows;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) vec[Mat[k].row_nr] = f * Mat[k].value;

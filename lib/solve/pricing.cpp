@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "alloc.h"
 #include "matrix_copies.h"
 #include "solver.h"
 #include "tabmodel.h"
@@ -56,7 +58,7 @@ short colprim(int* colnr, short bound_flip, Real* cost_row) {
     }
   };
   if (!bound_flip) {
-    for (int v = 1; v <= Sum; v++) cost_row[v] = 0;
+    std::memset(cost_row + 1, 0, sizeof(Real) * Sum);  // +0 by its bits
     cost_row[0] = 1;
     btran(cost_row);
     price_columns(cost_row);
@@ -187,6 +189,59 @@ short rowdual(int* row_nr) {
 
 namespace {
 
+// The dual ratio test's choice so far: the smallest ratio |d_v / alpha_v|
+// over the eligible variables, ties to the larger |alpha|, then to the
+// lower number (variables are offered in increasing order).
+struct DualChoice {
+  Real g;  // -1 when the leaving variable goes down to its upper bound
+  int colnr = 0;
+  Real best_ratio = Infinite;
+  Real best_pivot = 0;
+
+  // Variable v, known nonbasic, with its rounded entries.
+  void offer_nonbasic(int v, const Real& p, const Real& d) {
+    if (is_zero(p) || Upbo[v] <= 0) return;  // h would be 0
+    const Real s = Lower[v] ? 1 : -1;
+    const Real h = s * g * p;
+    if (!(h < 0)) return;
+    const Real q = -s * d / h;
+    if (q < best_ratio || (q == best_ratio && std::fabs(h) > std::fabs(best_pivot))) {
+      best_ratio = q;
+      best_pivot = h;
+      colnr = v;
+    }
+  }
+  void offer(int v, const Real* pivot_row, const Real* cost_row) {
+    if (!Basis[v]) offer_nonbasic(v, pivot_row[v], cost_row[v]);
+  }
+};
+
+// The variables whose pivot-row entry the last pricing left nonzero, in
+// increasing order. After a bound flip the dual ratio test runs again on
+// the same, untouched row, and only these entries can be candidates.
+struct PivotRowNonzeros {
+  const lp_model* lp = nullptr;
+  const Real* row = nullptr;  // the row they describe; null: none recorded
+  int sum = 0;
+  std::vector<int> at;
+  int count = 0;
+
+  void start(Real* pivot_row) {
+    if (at.size() < static_cast<std::size_t>(Sum) + 1) resize_or_die(at, Sum + 1);
+    lp = Lp;
+    row = pivot_row;
+    sum = Sum;
+    count = 0;
+  }
+  void note(int v, const Real& p) {
+    if (!is_zero(p)) at[count++] = v;
+  }
+  bool describe(const Real* pivot_row) const {
+    return row != nullptr && row == pivot_row && lp == Lp && sum == Sum;
+  }
+};
+PivotRowNonzeros pivot_nonzeros;
+
 // Rounds entries first..last of both rows, entry by entry.
 void round_dual_rows(Real* pivot_row, Real* cost_row, int first, int last) {
   const Real pivot_tol = Epsel, cost_tol = Epsd;
@@ -197,12 +252,13 @@ void round_dual_rows(Real* pivot_row, Real* cost_row, int first, int last) {
 }
 
 // Row row_nr of B^-1 times every nonbasic column, and the reduced costs
-// of the shifted objective, both rounded.
-void price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row) {
-  for (int i = 0; i <= Rows; i++) {
-    pivot_row[i] = 0;
-    cost_row[i] = 0;
-  }
+// of the shifted objective, both rounded. Where the matrix copies serve,
+// each variable is offered to `choice` as soon as its entries are final
+// (in increasing order, as the separate pass would), and TRUE is returned;
+// otherwise the caller makes its choice in a pass of its own.
+bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* choice) {
+  std::memset(pivot_row, 0, sizeof(Real) * (Rows + 1));  // +0 by its bits
+  std::memset(cost_row, 0, sizeof(Real) * (Rows + 1));
   cost_row[0] = 1;
   pivot_row[row_nr] = 1;
   btran_pair(pivot_row, cost_row);
@@ -214,24 +270,44 @@ void price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row) {
     multiply_nonbasic(cost_row, d, false);
     multiply_nonbasic(pivot_row, a, false);
     const Real shift = Extrad * cost_row[0];  // before row 0 is rounded
-    round_dual_rows(pivot_row, cost_row, 0, Rows);
-    // Copying in, rounding and clearing the scratch in one pass, each
-    // entry rounded as the loop below would (pivot row first).
     const Real pivot_tol = Epsel, cost_tol = Epsd;
+    PivotRowNonzeros& nz = pivot_nonzeros;
+    nz.start(pivot_row);
+    round_in_place(pivot_row[0], pivot_tol);
+    round_in_place(cost_row[0], cost_tol);
+    for (int v = 1; v <= Rows; v++) {
+      round_in_place(pivot_row[v], pivot_tol);
+      round_in_place(cost_row[v], cost_tol);
+      nz.note(v, pivot_row[v]);
+      choice->offer(v, pivot_row, cost_row);
+    }
+    // Copying in, rounding and clearing the scratch in one pass, each
+    // entry rounded as the loop below would (pivot row first). A +0
+    // product rounds to +0 whatever the tolerance, and is no candidate.
+    // (The scratch entries of basic columns are +0 already.)
     for (int j = 1; j <= Columns; j++) {
       const int v = Rows + j;
       if (!Basis[v]) {
-        pivot_row[v] = round_to_zero(a[j], pivot_tol);
-        cost_row[v] = round_to_zero(d[j] - shift, cost_tol);
+        if (is_plus_zero(a[j])) {
+          set_plus_zero(pivot_row[v]);
+          cost_row[v] = round_to_zero(d[j] - shift, cost_tol);
+        } else {
+          pivot_row[v] = round_to_zero(a[j], pivot_tol);
+          cost_row[v] = round_to_zero(d[j] - shift, cost_tol);
+          nz.note(v, pivot_row[v]);
+          choice->offer_nonbasic(v, pivot_row[v], cost_row[v]);
+          set_plus_zero(a[j]);
+        }
+        set_plus_zero(d[j]);
       } else {
         round_in_place(pivot_row[v], pivot_tol);
         round_in_place(cost_row[v], cost_tol);
+        nz.note(v, pivot_row[v]);
       }
     }
-    std::memset(d, 0, sizeof(Real) * (Columns + 1));
-    std::memset(a, 0, sizeof(Real) * (Columns + 1));
-    return;
+    return true;
   }
+  pivot_nonzeros.row = nullptr;
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     if (Basis[v]) continue;
@@ -244,30 +320,23 @@ void price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row) {
     pivot_row[v] = a;
   }
   round_dual_rows(pivot_row, cost_row, 0, Sum);
+  return false;
 }
 
 }  // namespace
 
 short coldual(int row_nr, int* colnr, short bound_flip, Real* pivot_row, Real* cost_row) {
   Doiter = FALSE;
-  if (!bound_flip) price_dual_rows(row_nr, pivot_row, cost_row);
-  const Real g = Rhs[row_nr] > Upbo[Bas[row_nr]] ? -1 : 1;
-  *colnr = 0;
-  Real best_ratio = Infinite;
-  Real best_pivot = 0;
-  for (int v = 1; v <= Sum; v++) {
-    if (is_zero(pivot_row[v]) || Basis[v] || Upbo[v] <= 0) continue;  // h would be 0
-    const Real p = pivot_row[v];
-    const Real s = Lower[v] ? 1 : -1;
-    const Real h = s * g * p;
-    if (!(h < 0)) continue;
-    const Real q = -s * cost_row[v] / h;
-    if (q < best_ratio || (q == best_ratio && std::fabs(h) > std::fabs(best_pivot))) {
-      best_ratio = q;
-      best_pivot = h;
-      *colnr = v;
-    }
+  DualChoice choice;
+  choice.g = Rhs[row_nr] > Upbo[Bas[row_nr]] ? -1 : 1;
+  const bool chosen = !bound_flip && price_dual_rows(row_nr, pivot_row, cost_row, &choice);
+  if (!chosen && pivot_nonzeros.describe(pivot_row)) {
+    const PivotRowNonzeros& nz = pivot_nonzeros;
+    for (int n = 0; n < nz.count; n++) choice.offer(nz.at[n], pivot_row, cost_row);
+  } else if (!chosen) {
+    for (int v = 1; v <= Sum; v++) choice.offer(v, pivot_row, cost_row);
   }
+  *colnr = choice.colnr;
   if (Lp->trace_pivots)
     std::fprintf(stderr, "col_dual:%7d, pivot element:  % 18.10f\n", *colnr,
                  static_cast<double>(pivot_row[*colnr]));

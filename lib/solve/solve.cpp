@@ -49,7 +49,9 @@ int solve(lp_model* lp) {
   }
   lp->eta_ok = FALSE;
   Break_bb = FALSE;
-  int result = milpsolve(Orig_upbo, Orig_lowbo, Basis, Lower, Bas);
+  int result = Lp->search == SEARCH_BEST_BOUND
+                   ? best_bound_search()
+                   : milpsolve(Orig_upbo, Orig_lowbo, Basis, Lower, Bas);
   // Every node's point was checked against its rows and bounds; the
   // incumbent is checked once more against the model's own bounds and
   // integer marks before it is reported as the optimum.

@@ -177,6 +177,9 @@ short is_int(Real value);
 void construct_solution(Real* sol);
 void calculate_duals();
 int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas);
+// The best-bound search from the model's bounds and stored basis; returns
+// what milpsolve would for the root (0 when an incumbent was found).
+int best_bound_search();
 
 // ---------------------------------------------------------------------------
 // One node's relaxation, recovery and checks

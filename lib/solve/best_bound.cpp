@@ -1,0 +1,463 @@
+// Best-bound branch and bound: the search a caller chooses with
+// search = SEARCH_BEST_BOUND. The depth-first search stays the default.
+//
+// Open nodes wait in a queue ordered by their bound (the LP key of their
+// parent), and the node with the smallest bound is solved next, so the
+// smallest open bound is a proof of how far the incumbent can be from the
+// optimum. From every node taken off the queue the search plunges: it
+// solves one child at once and queues the other, going deeper while the
+// child's bound stays close to the best open bound (and always, until an
+// incumbent is known), so integer points turn up early. A node stores only
+// its bound changes against the root and the basis its parent ended with.
+//
+// What the model allows is used to prune harder than "not better":
+// - when every costed column is integer with an integer cost, objective
+//   values are multiples of the costs' greatest common divisor g, so a
+//   node's bound rounds up to a multiple of g and a node is dropped unless
+//   it can beat the incumbent by at least g;
+// - reduced-cost fixing pulls in the bounds of nonbasic integer columns
+//   that cannot move far without losing to the incumbent;
+// - branching uses pseudo-costs (most fractional until observations exist);
+// - at the root, a rounding of the relaxation with the integer columns
+//   fixed and the rest re-solved offers a first incumbent.
+// An incumbent is always the optimum of some node's LP (a search node, or
+// the fixed LP of the rounding), and its duals are that LP's.
+#include "best_bound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "solver.h"
+
+namespace {
+
+// Relative tolerance below which a key is not better than another.
+constexpr Real kKeyTolerance = 1e-9;
+// A key divided by the objective's step is rounded up after this is taken
+// off, so rounding noise in the LP cannot lift a bound past an integer.
+constexpr Real kStepSlack = 1e-6;
+// Costs at or above this are not treated as integers.
+constexpr Real kLargestIntegerCost = 1e15;
+// Once an incumbent is known, a plunge goes on while the child's bound lies
+// within this fraction of the gap above the best open bound.
+constexpr Real kPlungeGapFraction = 0.5;
+// Reliability branching: the candidates looked at, how many observations
+// per direction make a column's pseudo-costs trusted, and how many
+// candidates without a better score end the look.
+constexpr int kStrongCandidates = 10;
+constexpr int kReliableObservations = 4;
+constexpr int kLookahead = 4;
+
+// The step of the objective's values at integer points: the greatest common
+// divisor of the costs when every costed column is integer with an integer
+// cost, else 0 (no step).
+Real objective_step() {
+  long long step = 0;
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      if (Mat[k].row_nr != 0 || Mat[k].value == 0) continue;
+      Real c = Mat[k].value;
+      if (Lp->scaling_active) c /= Lp->scale[0] * Lp->scale[v];
+      c = std::fabs(c);
+      const Real rounded = std::round(static_cast<double>(c));
+      if (!Must_be_int[v] || std::fabs(c - rounded) > kKeyTolerance * std::max<Real>(1, c) ||
+          rounded >= kLargestIntegerCost || rounded < 1)
+        return 0;
+      step = std::gcd(step, static_cast<long long>(rounded));
+    }
+  }
+  return static_cast<Real>(step);
+}
+
+// What solving one child of a node gave.
+struct Probe {
+  bool feasible;
+  Real key;             // the child's LP key when feasible
+  bool solved = false;  // its LP was solved (and its pseudo-cost learnt)
+};
+
+class Search {
+ public:
+  Search();
+  int run();
+
+ private:
+  Real bound_of(Real key) const;
+  bool useless(Real bound) const;
+  void publish(const Node* current);
+  void load_bounds(const Node& node);
+  void load_basis(const StoredBasis& start);
+  int solve_from(const StoredBasis& start, const std::vector<Real>& up,
+                 const std::vector<Real>& low);
+  std::shared_ptr<const StoredBasis> snapshot() const;
+  void record_incumbent();
+  void try_rounding(const std::vector<Real>& x, const StoredBasis& start);
+  Probe probe(int v, bool up, Real value, Real z, const StoredBasis& start);
+  int select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down, Probe* up);
+  void branch(std::unique_ptr<Node> node, Real z);
+  std::unique_ptr<Node> child(const Node& parent, int v, bool up, Real value, Real key,
+                              Real estimate, const std::vector<BoundChange>& fixes,
+                              const std::shared_ptr<const StoredBasis>& start) const;
+
+  const Real step_;
+  std::vector<Real> root_up_, root_low_;  // root bounds (with the root's fixings)
+  std::vector<Real> up_, low_;            // the node being solved
+  std::vector<Real> probe_up_, probe_low_;
+  std::vector<short> basis_, lower_;
+  std::vector<int> bas_;
+  NodeQueue open_;
+  PseudoCosts costs_;
+  Real incumbent_;  // key of Best_solution[0]: the cutoff until a point is found
+  bool found_ = false;
+  // The smallest bound of a node whose LP failed even on the recovery path:
+  // its subtree is unexplored, so the search's bound can never pass it.
+  Real unresolved_ = Infinite;
+  std::unique_ptr<Node> next_;  // the child a plunge goes on with
+};
+
+Search::Search()
+    : step_(objective_step()),
+      root_up_(Orig_upbo, Orig_upbo + Sum + 1),
+      root_low_(Orig_lowbo, Orig_lowbo + Sum + 1),
+      up_(Sum + 1),
+      low_(Sum + 1),
+      basis_(Sum + 1),
+      lower_(Sum + 1),
+      bas_(Rows + 1),
+      costs_(Sum),
+      incumbent_(objective_key(Best_solution[0])) {}
+
+// The bound that a node's LP key gives its subtree.
+Real Search::bound_of(Real key) const {
+  if (step_ == 0 || !(std::fabs(key) < Infinite)) return key;
+  return step_ * std::ceil(static_cast<double>(key / step_ - kStepSlack));
+}
+
+// Nothing below a node with this bound can beat the incumbent.
+bool Search::useless(Real bound) const {
+  if (!(incumbent_ < Infinite)) return false;
+  return bound >= incumbent_ - kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
+}
+
+// The best bound and the open node count, for a caller's break-off hook.
+void Search::publish(const Node* current) {
+  Real bound = std::min(incumbent_, unresolved_);
+  if (!open_.empty() && open_.best_key() < bound) bound = open_.best_key();
+  if (current != nullptr && current->key < bound) bound = current->key;
+  if (next_ && next_->key < bound) bound = next_->key;
+  // Adding 0 turns a -0 from the rounding or the sign flip into 0.
+  Lp->best_bound = (Maximise ? -bound : bound) + Real(0);
+  Lp->nodes_open = open_.size() + (current != nullptr) + (next_ != nullptr);
+}
+
+void Search::load_bounds(const Node& node) {
+  up_ = root_up_;
+  low_ = root_low_;
+  for (const BoundChange& c : node.changes) {
+    up_[c.v] = c.upbo;
+    low_[c.v] = c.lowbo;
+  }
+}
+
+void Search::load_basis(const StoredBasis& start) {
+  for (int v = 0; v <= Sum; v++) {
+    basis_[v] = FALSE;
+    lower_[v] = start.lower[v];
+  }
+  for (int r = 0; r <= Rows; r++) {
+    bas_[r] = start.bas[r];
+    basis_[bas_[r]] = TRUE;
+  }
+}
+
+// The LP with bounds up/low, from the basis `start`, solved as every
+// branch-and-bound node is (with the recovery path behind the specified
+// simplex). The stored basis is not the factor's, so the factor is rebuilt.
+// On STAT_OPTIMUM, Solution holds the checked point and the eta file the
+// final basis (so duals and reduced costs can be read).
+int Search::solve_from(const StoredBasis& start, const std::vector<Real>& up,
+                       const std::vector<Real>& low) {
+  load_basis(start);
+  Lp->eta_ok = FALSE;
+  return solve_node_lp(up.data(), low.data(), basis_.data(), lower_.data(), bas_.data());
+}
+
+std::shared_ptr<const StoredBasis> Search::snapshot() const {
+  auto saved = std::make_shared<StoredBasis>();
+  saved->bas.assign(Bas, Bas + Rows + 1);
+  saved->lower.assign(Lower, Lower + Sum + 1);
+  return saved;
+}
+
+// Solution (the optimum of the LP just solved) becomes the incumbent, with
+// the duals of that LP.
+void Search::record_incumbent() {
+  if (Lp->debug || (Lp->verbose && !Lp->show_improved))
+    std::fprintf(stderr, "*** new best solution: old: %g, new: %g ***\n",
+                 static_cast<double>(Best_solution[0]), static_cast<double>(Solution[0]));
+  std::copy(Solution, Solution + Sum + 1, Best_solution);
+  calculate_duals();
+  incumbent_ = objective_key(Best_solution[0]);
+  found_ = true;
+  if (Lp->show_improved) print_solution(Lp);
+  if (Lp->stop_at_value) {
+    const bool past =
+        Maximise ? Best_solution[0] > Lp->stop_value : Best_solution[0] < Lp->stop_value;
+    if (past) Break_bb = TRUE;
+  }
+  const Real limit = incumbent_ - kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
+  open_.prune(limit);
+}
+
+// Rounds the node's point x, fixes the integer columns there and solves for
+// the others; an optimum better than the incumbent becomes it.
+void Search::try_rounding(const std::vector<Real>& x, const StoredBasis& start) {
+  std::vector<Real> point;
+  round_solution(x.data(), up_.data(), low_.data(), point);
+  probe_up_ = up_;
+  probe_low_ = low_;
+  for (int v = Rows + 1; v <= Sum; v++)
+    if (Must_be_int[v]) probe_up_[v] = probe_low_[v] = point[v];
+  if (solve_from(start, probe_up_, probe_low_) != STAT_OPTIMUM) return;
+  if (!useless(objective_key(Solution[0]))) record_incumbent();
+}
+
+// Solves the child of the node being branched (key z) that moves v up or
+// down, from the node's final basis, and learns from it. A child found
+// integral and better becomes the incumbent.
+Probe Search::probe(int v, bool up, Real value, Real z, const StoredBasis& start) {
+  const Real c = std::ceil(static_cast<double>(value));
+  probe_up_ = up_;
+  probe_low_ = low_;
+  if (up)
+    probe_low_[v] = c;
+  else
+    probe_up_[v] = c - 1;
+  if (probe_low_[v] > probe_up_[v]) return Probe{false, 0};
+  const int status = solve_from(start, probe_up_, probe_low_);
+  if (status == STAT_BROKEN_OFF) return Probe{true, z};
+  if (status == STAT_FAILED) return Probe{true, z};  // left for the child's own solve
+  if (status != STAT_OPTIMUM) return Probe{false, 0};
+  const Real key = objective_key(Solution[0]);
+  costs_.learn(v, up, up ? c - value : value - (c - 1), key - z);
+  const Probe solved{true, key, true};
+  if (!useless(bound_of(key)) && costs_.choose(Solution, probe_up_.data(), probe_low_.data()) == 0)
+    record_incumbent();
+  return solved;
+}
+
+// Reliability branching: among the best candidates by pseudo-cost, those
+// whose pseudo-costs rest on too few observations are probed (both children
+// solved) and scored by the children's true rises; the others by their
+// pseudo-costs. The search over candidates ends after kLookahead without a
+// better score. Returns the column, with what its probes found (a child not
+// probed reads feasible with key z); 0 when both children of some column
+// are infeasible (so is the node).
+int Search::select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down,
+                   Probe* up) {
+  const std::vector<int> candidates =
+      costs_.candidates(x.data(), up_.data(), low_.data(), kStrongCandidates);
+  int best = candidates.front();
+  Real best_score = -1;
+  *down = *up = Probe{true, z};
+  int without_gain = 0;
+  for (const int v : candidates) {
+    const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+    Probe d{true, z}, u{true, z};
+    Real s;
+    if (costs_.reliable(v, kReliableObservations)) {
+      s = PseudoCosts::score(costs_.expected_rise(v, f, false), costs_.expected_rise(v, f, true));
+    } else {
+      d = probe(v, false, x[v], z, start);
+      u = probe(v, true, x[v], z, start);
+      if (Break_bb || Lp->broken_off) return best;
+      if (!d.feasible && !u.feasible) return 0;
+      if (!d.feasible || !u.feasible) {  // one side only: branch here at once
+        *down = d;
+        *up = u;
+        return v;
+      }
+      s = PseudoCosts::score(d.key - z, u.key - z);
+    }
+    if (s > best_score) {
+      best_score = s;
+      best = v;
+      *down = d;
+      *up = u;
+      without_gain = 0;
+    } else if (++without_gain >= kLookahead) {
+      break;
+    }
+  }
+  return best;
+}
+
+std::unique_ptr<Node> Search::child(const Node& parent, int v, bool up, Real value, Real key,
+                                    Real estimate, const std::vector<BoundChange>& fixes,
+                                    const std::shared_ptr<const StoredBasis>& start) const {
+  const Real c = std::ceil(static_cast<double>(value));
+  const Real new_low = up ? c : low_[v];
+  const Real new_up = up ? up_[v] : c - 1;
+  if (new_low > new_up) return nullptr;
+  auto node = std::make_unique<Node>();
+  node->key = key;
+  node->estimate = estimate;
+  node->depth = parent.depth + 1;
+  node->start = start;
+  node->branch = BranchRecord{v, up, up ? c - value : value - (c - 1), parent.key};
+  node->changes = parent.changes;
+  auto set = [&node](int w, double lo, double hi) {
+    for (BoundChange& ch : node->changes)
+      if (ch.v == w) {
+        ch.lowbo = lo;
+        ch.upbo = hi;
+        return;
+      }
+    node->changes.push_back(BoundChange{w, lo, hi});
+  };
+  for (const BoundChange& f : fixes) set(f.v, f.lowbo, f.upbo);
+  set(v, static_cast<double>(new_low), static_cast<double>(new_up));
+  return node;
+}
+
+// Branches the node just solved (key z): reduced-cost fixing, the root's
+// rounding, the choice of column, and the two children (the one expected to
+// rise less is plunged into, the other queued).
+void Search::branch(std::unique_ptr<Node> node, Real z) {
+  const std::vector<Real> x(Solution, Solution + Sum + 1);
+  std::vector<BoundChange> fixes;
+  if (incumbent_ < Infinite) {
+    const Real limit = step_ > 0 ? incumbent_ - step_ + kStepSlack * step_ : incumbent_;
+    fix_by_reduced_costs(z, limit, up_.data(), low_.data(), fixes);
+    for (const BoundChange& f : fixes) {
+      up_[f.v] = f.upbo;
+      low_[f.v] = f.lowbo;
+      if (node->depth == 1) {
+        root_up_[f.v] = f.upbo;
+        root_low_[f.v] = f.lowbo;
+      }
+    }
+    if (node->depth == 1) fixes.clear();
+  }
+  const auto start = snapshot();
+  if (node->depth == 1 && !found_) try_rounding(x, *start);
+  Probe down, up;
+  const int v = select(x, z, *start, &down, &up);
+  if (v == 0) return;
+  const Real bound = bound_of(z);
+  node->key = z;
+  const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+  const Real est_down = costs_.expected_rise(v, f, false),
+             est_up = costs_.expected_rise(v, f, true);
+  // A child's estimate: the rise to an integral point of every other
+  // fractional column, plus the child's own rise (known when probed).
+  const Real others =
+      costs_.rise_to_integral(x.data(), up_.data(), low_.data()) - std::min(est_down, est_up);
+  std::unique_ptr<Node> children[2];
+  for (const bool side : {false, true}) {
+    const Probe& p = side ? up : down;
+    const Real key = std::max(bound, bound_of(p.key));
+    if (p.feasible && !useless(key)) {
+      const Real rise = p.solved ? p.key - z : side ? est_up : est_down;
+      children[side] = child(*node, v, side, x[v], key, z + others + rise, fixes, start);
+      if (children[side] && p.solved) children[side]->branch.v = 0;  // learnt already
+    }
+  }
+  const bool dive_up = est_up != est_down ? est_up < est_down : !Floor_first;
+  std::unique_ptr<Node> dive = std::move(children[dive_up]);
+  std::unique_ptr<Node> other = std::move(children[!dive_up]);
+  if (!dive) std::swap(dive, other);
+  if (!dive) return;
+  if (other) open_.push(std::move(other));
+  bool plunge = !found_;
+  if (!plunge) {
+    const Real best = open_.empty() ? dive->key : std::min(open_.best_key(), dive->key);
+    plunge = dive->key <= best + kPlungeGapFraction * (incumbent_ - best);
+  }
+  if (plunge)
+    next_ = std::move(dive);
+  else
+    open_.push(std::move(dive));
+}
+
+int Search::run() {
+  auto root = std::make_unique<Node>();
+  root->key = -Infinite;
+  root->estimate = -Infinite;
+  root->depth = 1;
+  root->start = snapshot();
+  next_ = std::move(root);
+  int root_status = STAT_INFEASIBLE;
+  bool root_worse = false;
+  while (true) {
+    std::unique_ptr<Node> node = std::move(next_);
+    if (!node) {
+      if (open_.empty()) break;
+      node = open_.pop();
+      if (useless(node->key)) continue;
+    }
+    publish(node.get());
+    if (Break_bb || break_off_requested()) {
+      open_.push(std::move(node));
+      break;
+    }
+    Level = node->depth;
+    Lp->nodes_solved++;
+    if (Level > Lp->depth_reached) Lp->depth_reached = Level;
+    load_bounds(*node);
+    const int status = solve_from(*node->start, up_, low_);
+    if (status == STAT_BROKEN_OFF) {
+      open_.push(std::move(node));
+      break;
+    }
+    if (node->depth == 1) root_status = status;
+    if (status == STAT_FAILED) unresolved_ = std::min(unresolved_, node->key);
+    if (status != STAT_OPTIMUM) continue;
+    const Real z = objective_key(Solution[0]);
+    const BranchRecord& b = node->branch;
+    if (b.v > 0) costs_.learn(b.v, b.up, b.distance, z - b.parent_key);
+    if (useless(bound_of(z))) {
+      // As in the depth-first search, a root that beats the cutoff but
+      // cannot lead to a better integer point ends as infeasible.
+      if (node->depth == 1) root_worse = useless(z);
+      continue;
+    }
+    if (costs_.choose(Solution, up_.data(), low_.data()) == 0) {
+      record_incumbent();
+      continue;
+    }
+    branch(std::move(node), z);
+  }
+  publish(nullptr);
+  if (open_.empty() && !next_ && found_ && !(unresolved_ < incumbent_))
+    Lp->best_bound = Best_solution[0];
+  Level = 0;
+  if (found_) return STAT_OPTIMUM;
+  if (root_status != STAT_OPTIMUM) return root_status;
+  return root_worse ? STAT_WORSE : STAT_INFEASIBLE;
+}
+
+}  // namespace
+
+int best_bound_search() {
+  Search search;
+  return search.run();
+}
+
+void set_search(lp_model* lp, short search) {
+  if (search != SEARCH_DEPTH_FIRST && search != SEARCH_BEST_BOUND)
+    error("Unknown search %d", search);
+  lp->search = search;
+}
+
+Real search_gap(const lp_model* lp) {
+  const Real incumbent = lp->best_solution[0];
+  if (!(std::fabs(incumbent) < lp->infinite)) return lp->infinite;
+  return std::fabs(incumbent - lp->best_bound) / std::max<Real>(1, std::fabs(incumbent));
+}

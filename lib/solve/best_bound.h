@@ -1,0 +1,128 @@
+// The best-bound search's own pieces (not part of the installed interface):
+// its open nodes, pseudo-costs, reduced-cost fixing and the root's rounding
+// heuristic.
+//
+// Objective values inside the search are keys: the objective in the sense
+// of a minimisation (the user's value negated while maximising), so a
+// smaller key is always better. A node's key is a lower bound on the key of
+// every integer point below it.
+#ifndef TABMODEL_BEST_BOUND_H
+#define TABMODEL_BEST_BOUND_H
+
+#include <memory>
+#include <vector>
+
+#include "tabmodel.h"
+
+// The key of a user objective value.
+inline Real objective_key(Real value) { return Maximise ? -value : value; }
+
+// ---------------------------------------------------------------------------
+// Open nodes
+
+// A bound of one variable that differs from the search's root bounds.
+struct BoundChange {
+  int v;
+  double lowbo, upbo;  // integral values: branching and fixing only move these
+};
+
+// A basis to restart from: Bas and the Lower flags (Basis follows from Bas).
+// Both children of a node share the basis their parent ended with.
+struct StoredBasis {
+  std::vector<int> bas;     // [0..Rows]
+  std::vector<char> lower;  // [0..Sum]
+};
+
+// How a node came about, so its solve can teach the pseudo-costs.
+struct BranchRecord {
+  int v = 0;            // branching variable, 0 at the root
+  bool up = false;      // the ceiling child
+  Real distance = 0;    // how far the parent's value moved to the new bound
+  Real parent_key = 0;  // the parent's LP key
+};
+
+struct Node {
+  Real key;       // bound inherited from the parent (integer-rounded when possible)
+  Real estimate;  // the key expected at the best integer point below (pseudo-costs)
+  int depth;
+  std::vector<BoundChange> changes;  // merged along the path, one per variable
+  std::shared_ptr<const StoredBasis> start;
+  BranchRecord branch;
+};
+
+// Open nodes, best (smallest key) first; among equal keys the one with the
+// smaller estimate, then the deeper one, then the newer one.
+class NodeQueue {
+ public:
+  void push(std::unique_ptr<Node> node);
+  std::unique_ptr<Node> pop();
+  bool empty() const { return heap_.empty(); }
+  int size() const { return static_cast<int>(heap_.size()); }
+  Real best_key() const { return heap_.front().node->key; }
+  // Drops every node whose key reaches `limit` (keeps the heap's order).
+  void prune(Real limit);
+
+ private:
+  struct Entry {
+    std::unique_ptr<Node> node;
+    long serial;
+  };
+  static bool worse(const Entry& a, const Entry& b);
+  std::vector<Entry> heap_;
+  long serial_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Branching
+
+// Per-unit objective increases observed when a variable was branched on.
+class PseudoCosts {
+ public:
+  explicit PseudoCosts(int sum);
+  // A child of a branch on v moved v by distance and raised the key by delta.
+  void learn(int v, bool up, Real distance, Real delta);
+  // The fractional integer column to branch on (0 when the point is
+  // integral in every integer column it may still move); a column whose
+  // bounds fix it is skipped.
+  int choose(const Real* x, const Real* upbo, const Real* lowbo) const;
+  // The rise expected in the child that moves v (fractional part f) up or down.
+  Real expected_rise(int v, Real f, bool up) const;
+  // The rise expected until x is integral: over its fractional integer
+  // columns, the sum of the smaller expected rise of each column's children.
+  Real rise_to_integral(const Real* x, const Real* upbo, const Real* lowbo) const;
+  // The fractional integer columns that choose would consider, best score
+  // first, at most `count` of them.
+  std::vector<int> candidates(const Real* x, const Real* upbo, const Real* lowbo, int count) const;
+  // Both directions of v observed at least `times` times.
+  bool reliable(int v, int times) const { return count_[0][v] >= times && count_[1][v] >= times; }
+  // The product score of the two children's rises.
+  static Real score(Real rise_down, Real rise_up);
+
+ private:
+  Real estimate(int v, bool up) const;
+  std::vector<Real> sum_[2];
+  std::vector<int> count_[2];
+  Real total_[2] = {0, 0};
+  int samples_[2] = {0, 0};
+};
+
+// ---------------------------------------------------------------------------
+// Reduced-cost fixing
+
+// After an optimal node solve with key z: every nonbasic integer column whose
+// reduced cost shows that moving it t units away from its bound raises the
+// key past `limit` gets its range cut to what can still beat the incumbent.
+// Appends one change per tightened column to `fixes` (in the user's bounds).
+void fix_by_reduced_costs(Real z, Real limit, const Real* upbo, const Real* lowbo,
+                          std::vector<BoundChange>& fixes);
+
+// ---------------------------------------------------------------------------
+// Rounding heuristic
+
+// The integer columns of x rounded to a point that no row locks
+// against (each rounded only in a direction no row can be violated by), or
+// to the nearest integer where no such direction exists. Returns the
+// rounded values of every integer column (others untouched) in `point`.
+void round_solution(const Real* x, const Real* upbo, const Real* lowbo, std::vector<Real>& point);
+
+#endif  // TABMODEL_BEST_BOUND_H
