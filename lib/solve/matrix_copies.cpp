@@ -29,6 +29,7 @@ struct MatrixCopies {
   std::vector<double> y_hi, y_lo;            // [0..rows] y split for the column walk
 };
 MatrixCopies mc;
+long generation = 0;
 
 template <class V>
 void fill(const lp_model* lp, std::vector<V>& row_val, std::vector<V>& col_val) {
@@ -180,6 +181,7 @@ bool in_row_order_and_finite(const lp_model* lp) {
 }  // namespace
 
 void build_matrix_copies(const lp_model* lp) {
+  generation++;
   mc.lp = lp;
   mc.rows = lp->rows;
   mc.columns = lp->columns;
@@ -214,5 +216,7 @@ void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed) {
     walk_columns(mc.col_val_l.data(), y, acc, skip_fixed);
   }
 }
+
+long matrix_copies_generation() { return generation; }
 
 Real* matrix_copy_scratch(int which) { return mc.scratch[which].data(); }

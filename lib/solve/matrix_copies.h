@@ -25,6 +25,10 @@ void build_matrix_copies(const lp_model* lp);
 // TRUE when the copies mirror the current model's matrix.
 bool matrix_copies_current();
 
+// Counts the rebuilds: what is derived from the matrix once per solve stays
+// valid while this number does not change.
+long matrix_copies_generation();
+
 // acc[j] := y a_j (y indexed 0..Rows, acc by column 1..Columns) for every
 // column j with Basis[Rows + j] FALSE and, if skip_fixed, Upbo[Rows + j] > 0.
 // acc must be +0 everywhere on entry; every other column's entry is left +0

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "matrix_copies.h"
 #include "solver.h"
 #include "tabmodel.h"
 
@@ -23,7 +24,41 @@ namespace {
 constexpr Real kRowTolerance = 5e-7;
 constexpr Real kBoundTolerance = 1e-6;
 
-std::vector<Real> activity, row_size, row_value;
+std::vector<Real> activity, row_value;
+
+// Each row's largest |a_ij|, in the units the check works in, depends on the
+// matrix and its scale factors only, which stay as they are for the whole of
+// a solve: it is formed once per solve (per rebuild of the matrix copies)
+// instead of at every node.
+struct RowSizes {
+  long generation = -1;
+  const lp_model* lp = nullptr;
+  bool scaled = false;
+  bool finite = true;  // every a_ij finite, so a zero x adds nothing to any row
+  std::vector<Real> size;
+};
+RowSizes sizes;
+
+void update_row_sizes(bool scaled, const Real* scale) {
+  const long generation = matrix_copies_generation();
+  if (sizes.generation == generation && sizes.lp == Lp && sizes.scaled == scaled) return;
+  sizes.generation = generation;
+  sizes.lp = Lp;
+  sizes.scaled = scaled;
+  sizes.finite = true;
+  if (static_cast<int>(sizes.size.size()) < Rows + 1) resize_or_die(sizes.size, Rows + 1);
+  std::fill(sizes.size.begin(), sizes.size.begin() + Rows + 1, 0);
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i == 0) continue;
+      const Real a = scaled ? Mat[k].value / (scale[i] * scale[v]) : Mat[k].value;
+      sizes.size[i] = std::max(sizes.size[i], std::fabs(a));
+      if (!std::isfinite(static_cast<double>(a))) sizes.finite = false;
+    }
+  }
+}
 
 bool within_bounds(Real x, Real low, Real up, Real unit) {
   if (x < low - kBoundTolerance * unit * (1 + std::fabs(low))) return false;
@@ -35,13 +70,13 @@ bool within_bounds(Real x, Real low, Real up, Real unit) {
 bool point_satisfies_model(const Real* sol, const Real* upbo, const Real* lowbo, bool integers) {
   const bool scaled = Lp->scaling_active;
   const Real* scale = scaled ? Lp->scale.data() : nullptr;
+  update_row_sizes(scaled, scale);
+  const Real* row_size = sizes.size.data();
   if (static_cast<int>(activity.size()) < Rows + 1) {
     resize_or_die(activity, Rows + 1);
-    resize_or_die(row_size, Rows + 1);
     resize_or_die(row_value, Rows + 1);
   }
   std::fill(activity.begin(), activity.begin() + Rows + 1, 0);
-  std::fill(row_size.begin(), row_size.begin() + Rows + 1, 0);
   std::fill(row_value.begin(), row_value.begin() + Rows + 1, 0);
 
   for (int j = 1; j <= Columns; j++) {
@@ -56,13 +91,16 @@ bool point_satisfies_model(const Real* sol, const Real* upbo, const Real* lowbo,
     }
     if (!within_bounds(x, low, up, unit)) return false;
     if (integers && Must_be_int[v] && lowbo[v] != upbo[v] && !is_int(x)) return false;
+    // With finite entries a zero x adds a zero term (+0 or -0) to each
+    // activity, which changes no sum that starts at +0, and a magnitude of 0
+    // to a maximum that starts at 0: most columns of a MILP node.
+    if (x == 0 && sizes.finite) continue;
     const Real magnitude = std::fabs(x);
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       if (i == 0) continue;
       const Real a = scaled ? Mat[k].value / (scale[i] * scale[v]) : Mat[k].value;
       activity[i] += a * x;
-      row_size[i] = std::max(row_size[i], std::fabs(a));
       row_value[i] = std::max(row_value[i], magnitude);
     }
   }
