@@ -27,6 +27,7 @@ struct MatrixCopies {
   std::vector<Real> row_val_l, col_val_l;    // [0..non_zeros - 1]
   std::vector<Real> scratch[2];              // [0..columns], +0 between uses
   std::vector<double> y_hi, y_lo;            // [0..rows] y split for the column walk
+  std::vector<double> y2_hi, y2_lo;          // [0..rows] a second y, for the paired walk
 };
 MatrixCopies mc;
 long generation = 0;
@@ -141,22 +142,87 @@ void walk_columns(const V* value, const Y& y, Real* acc, bool skip_fixed) {
     acc[cols[p]] = column_product(value, row, y, Col_end[cols[p] - 1], Col_end[cols[p]]);
 }
 
+// Two vectors' products with the same columns in one walk: each column's
+// entries are read once for both sums, two columns at a time (four
+// independent chains of additions), and each sum still adds its own terms
+// in its own order, as two separate walks would.
+template <class V, class Y1, class Y2>
+void column_products_pair(const V* value, const int* row, const Y1& y1, const Y2& y2, int j,
+                          Real* acc1, Real* acc2) {
+  Real d1 = 0, d2 = 0;
+  for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+    const Real a = static_cast<Real>(value[k]);
+    d1 += y1[row[k]] * a;
+    d2 += y2[row[k]] * a;
+  }
+  acc1[j] = d1;
+  acc2[j] = d2;
+}
+
+template <class V, class Y1, class Y2>
+void two_columns_products_pair(const V* value, const int* row, const Y1& y1, const Y2& y2, int j0,
+                               int j1, Real* acc1, Real* acc2) {
+  int k0 = Col_end[j0 - 1], k1 = Col_end[j1 - 1];
+  const int e0 = Col_end[j0], e1 = Col_end[j1];
+  const int common = std::min(e0 - k0, e1 - k1);
+  Real a0 = 0, b0 = 0, a1 = 0, b1 = 0;
+  for (int t = 0; t < common; t++) {
+    const Real v0 = static_cast<Real>(value[k0 + t]), v1 = static_cast<Real>(value[k1 + t]);
+    const int r0 = row[k0 + t], r1 = row[k1 + t];
+    a0 += y1[r0] * v0;
+    b0 += y2[r0] * v0;
+    a1 += y1[r1] * v1;
+    b1 += y2[r1] * v1;
+  }
+  for (k0 += common; k0 < e0; k0++) {
+    const Real v = static_cast<Real>(value[k0]);
+    a0 += y1[row[k0]] * v;
+    b0 += y2[row[k0]] * v;
+  }
+  for (k1 += common; k1 < e1; k1++) {
+    const Real v = static_cast<Real>(value[k1]);
+    a1 += y1[row[k1]] * v;
+    b1 += y2[row[k1]] * v;
+  }
+  acc1[j0] = a0;
+  acc2[j0] = b0;
+  acc1[j1] = a1;
+  acc2[j1] = b1;
+}
+
+template <class V, class Y1, class Y2>
+void walk_columns_pair(const V* value, const Y1& y1, const Y2& y2, Real* acc1, Real* acc2) {
+  const int* row = mc.col_row.data();
+  int pending = 0;
+  for (int j = 1; j <= mc.columns; j++) {
+    if (Basis[mc.rows + j]) continue;
+    if (pending == 0) {
+      pending = j;
+      continue;
+    }
+    two_columns_products_pair(value, row, y1, y2, pending, j, acc1, acc2);
+    pending = 0;
+  }
+  if (pending != 0) column_products_pair(value, row, y1, y2, pending, acc1, acc2);
+}
+
 // Splits y into mc.y_hi + mc.y_lo; FALSE when some y_i is not such a sum
 // (infinite, NaN, or beyond the range of doubles), and then nothing is
 // used. A zero may lose its sign: a sum that starts from +0 ends the same
 // for a term of either zero.
-bool split_y(const Real* y) {
-  mc.y_hi.resize(mc.rows + 1);
-  mc.y_lo.resize(mc.rows + 1);
+bool split_y(const Real* y, std::vector<double>& y_hi, std::vector<double>& y_lo) {
+  y_hi.resize(mc.rows + 1);
+  y_lo.resize(mc.rows + 1);
   for (int i = 0; i <= mc.rows; i++) {
     const double hi = static_cast<double>(y[i]);
     const double lo = static_cast<double>(y[i] - static_cast<Real>(hi));
     if (!(static_cast<Real>(hi) + static_cast<Real>(lo) == y[i])) return false;
-    mc.y_hi[i] = hi;
-    mc.y_lo[i] = lo;
+    y_hi[i] = hi;
+    y_lo[i] = lo;
   }
   return true;
 }
+bool split_y(const Real* y) { return split_y(y, mc.y_hi, mc.y_lo); }
 
 bool all_exact_doubles(const lp_model* lp) {
   for (int k = 0; k < lp->non_zeros; k++) {
@@ -218,5 +284,19 @@ void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed) {
 }
 
 long matrix_copies_generation() { return generation; }
+
+void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2) {
+  if (row_walk_pays(y1) || row_walk_pays(y2)) {
+    multiply_nonbasic(y1, acc1, false);
+    multiply_nonbasic(y2, acc2, false);
+  } else if (mc.as_double && split_y(y1) && split_y(y2, mc.y2_hi, mc.y2_lo)) {
+    walk_columns_pair(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()},
+                      SplitY{mc.y2_hi.data(), mc.y2_lo.data()}, acc1, acc2);
+  } else if (mc.as_double) {
+    walk_columns_pair(mc.col_val_d.data(), y1, y2, acc1, acc2);
+  } else {
+    walk_columns_pair(mc.col_val_l.data(), y1, y2, acc1, acc2);
+  }
+}
 
 Real* matrix_copy_scratch(int which) { return mc.scratch[which].data(); }

@@ -35,6 +35,11 @@ long matrix_copies_generation();
 // (or, through the row walk, set back to +0).
 void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed);
 
+// multiply_nonbasic(y1, acc1, false) and multiply_nonbasic(y2, acc2, false),
+// the two products taken in one walk over the matrix where both would walk
+// it column by column.
+void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2);
+
 // A scratch array of Columns + 1 entries, all +0 between uses: a caller that
 // multiplies into it sets every entry back to +0 when done (which = 0, 1).
 Real* matrix_copy_scratch(int which);

@@ -267,8 +267,7 @@ bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* ch
     // columns keep what they held, as the column loop below leaves them.
     Real* d = matrix_copy_scratch(0);
     Real* a = matrix_copy_scratch(1);
-    multiply_nonbasic(cost_row, d, false);
-    multiply_nonbasic(pivot_row, a, false);
+    multiply_nonbasic_pair(cost_row, d, pivot_row, a);
     const Real shift = Extrad * cost_row[0];  // before row 0 is rounded
     const Real pivot_tol = Epsel, cost_tol = Epsd;
     PivotRowNonzeros& nz = pivot_nonzeros;
