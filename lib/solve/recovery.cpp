@@ -5,17 +5,19 @@
 // solution and the duals come out of construct_solution and calculate_duals
 // exactly as on the specified path. What it does differently:
 //
-// - The factor is built by careful_invert (threshold pivoting; a dependent
-//   column leaves the basis for a slack) and rebuilt every kRefactorPeriod
-//   pivots (later for a factor far denser than the matrix, see
-//   factor_aged), before a small pivot on an aged factor, and before any
-//   verdict.
+// - The factor is built by careful_invert (a sparse LU factor with
+//   threshold pivoting; a dependent column leaves the basis for a slack)
+//   and rebuilt every kRefactorPeriod pivots (later for a factor far denser
+//   than the matrix, see factor_aged), before a small pivot on an aged
+//   factor, and before any verdict.
 // - One composite method for both phases: while some basic value lies
 //   outside its bounds by more than kFeasibilityTolerance, the prices are
 //   those of the sum of infeasibilities, h B^-1 with h_i = +1 below 0 and -1
 //   above Upbo, and a step stops where the first infeasible variable on the
 //   way reaches its bound; otherwise they are those of the objective row,
-//   e_0 B^-1. The entering variable maximises d^2 / (1 + |a_j|^2).
+//   e_0 B^-1. The entering variable maximises d^2 / w_j over reference
+//   weights w_j that estimate the steepest edges: 1 + |a_j|^2 at the start,
+//   raised after each pivot from the pivot row (one more btran and product).
 // - A two-pass ratio test: the first pass finds the longest step that keeps
 //   every feasible basic variable within its bounds widened by the
 //   tolerance, the second takes, among the rows that limit the step within
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "matrix_copies.h"
 #include "solver.h"
 #include "tabmodel.h"
 
@@ -57,7 +60,8 @@ constexpr long kBudgetPerVariable = 20;
 struct Work {
   std::vector<Real> y;          // [0..Rows] prices
   std::vector<Real> alpha;      // [0..Rows] transformed entering column
-  std::vector<Real> weight;     // [0..Sum] 1 + squared norm of the column
+  std::vector<Real> row;        // [0..Rows] the pivot row of B^-1
+  std::vector<Real> weight;     // [0..Sum] reference weights of the pricing
   std::vector<char> skip;       // [0..Sum] refused as entering until the next pivot
   std::vector<Real> true_rh;    // [0..Rows] right-hand sides while perturbed
   std::vector<Real> true_upbo;  // [0..Sum] upper bounds while perturbed
@@ -209,21 +213,35 @@ Real infeasibility(Real* h) {
   return sum;
 }
 
+// acc[j] := y a_j for the nonbasic columns (with skip_fixed those that can
+// move), through the compact copies of the matrix.
+void multiply(const Real* y, Real* acc, bool skip_fixed) {
+  if (matrix_copies_current()) {
+    multiply_nonbasic(y, acc, skip_fixed);
+    return;
+  }
+  for (int j = 1; j <= Columns; j++) {
+    Real d = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) d += y[Mat[k].row_nr] * Mat[k].value;
+    acc[j] = Basis[Rows + j] || (skip_fixed && Upbo[Rows + j] <= 0) ? 0 : d;
+  }
+}
+
+// The scratch array back to +0, as the matrix copies expect it.
+void clear_products(Real* acc) {
+  for (int j = 1; j <= Columns; j++) set_plus_zero(acc[j]);
+}
+
 // The entering variable for the prices in y, or 0.
 int choose_entering(const Work& w) {
   const Real* y = w.y.data();
+  Real* column_price = matrix_copy_scratch(0);
+  multiply(y, column_price, true);
   int best_v = 0;
   Real best = 0;
   for (int v = 1; v <= Sum; v++) {
     if (Basis[v] || Upbo[v] <= 0 || w.skip[v]) continue;
-    Real d;
-    if (v <= Rows) {
-      d = y[v];
-    } else {
-      const int j = v - Rows;
-      d = 0;
-      for (int k = Col_end[j - 1]; k < Col_end[j]; k++) d += y[Mat[k].row_nr] * Mat[k].value;
-    }
+    Real d = v <= Rows ? y[v] : column_price[v - Rows];
     if (!Lower[v]) d = -d;
     if (d >= -kOptimalityTolerance) continue;
     const Real score = d * d / w.weight[v];
@@ -232,7 +250,32 @@ int choose_entering(const Work& w) {
       best_v = v;
     }
   }
+  clear_products(column_price);
   return best_v;
+}
+
+// The reference weights after v enters in row r (alpha its transformed
+// column): every nonbasic weight grows to what the pivot row says of it,
+// w_j >= (alpha_rj / alpha_r)^2 w_v, and the leaving variable gets
+// max(w_v / alpha_r^2, 1). The weights only estimate the steepest edges,
+// so their rounding matters little.
+void update_weights(Work& w, int v, int r) {
+  Real* row = w.row.data();
+  std::fill(w.row.begin(), w.row.end(), 0);
+  row[r] = 1;
+  careful_btran(row);
+  Real* pivot_row = matrix_copy_scratch(1);
+  multiply(row, pivot_row, true);
+  const Real alpha_r = w.alpha[r];
+  const Real ratio = w.weight[v] / (alpha_r * alpha_r);
+  for (int u = 1; u <= Sum; u++) {
+    if (Basis[u] || u == v) continue;
+    const Real a = u <= Rows ? row[u] : pivot_row[u - Rows];
+    if (a == 0) continue;
+    w.weight[u] = std::max(w.weight[u], a * a * ratio);
+  }
+  clear_products(pivot_row);
+  w.weight[Bas[r]] = std::max(ratio, Real(1));
 }
 
 struct Ratio {
@@ -313,6 +356,7 @@ void flip(int v, const Real* alpha) {
 // its upper bound.
 void pivot(Work& w, int v, const Ratio& ratio) {
   const int r = ratio.row;
+  update_weights(w, v, r);
   condensecol(r, w.alpha.data());
   const int begin = Eta_col_end[Eta_size];
   const int end = Eta_col_end[Eta_size + 1];
@@ -428,8 +472,11 @@ int careful_run(Work& w, long budget) {
 
 Work make_work() {
   Work w;
+  // The factor's two triangles and the pivots on top before it is rebuilt.
+  ensure_eta_columns(2 * Rows + kLongRefactorPeriod + 1);
   w.y = cleared_vector<Real>(Rows + 1);
   w.alpha = cleared_vector<Real>(Rows + 1);
+  w.row = cleared_vector<Real>(Rows + 1);
   w.skip = cleared_vector<char>(Sum + 1);
   w.weight = cleared_vector<Real>(Sum + 1);
   for (int v = 1; v <= Sum; v++) {
