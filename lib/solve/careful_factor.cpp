@@ -325,7 +325,8 @@ void build_careful_factor() {
   // The basis the factor is of (every slack in its own row unless a column
   // took the row), and its values.
   for (int r = 1; r <= Rows; r++) Bas[r] = r;
-  for (std::size_t k = 0; k < f.pivots_col.size(); k++) Bas[f.pivots_row[k]] = Rows + f.pivots_col[k];
+  for (std::size_t k = 0; k < f.pivots_col.size(); k++)
+    Bas[f.pivots_row[k]] = Rows + f.pivots_col[k];
   for (int v = 1; v <= Sum; v++) Basis[v] = FALSE;
   for (int r = 1; r <= Rows; r++) Basis[Bas[r]] = TRUE;
   for (int v = 1; v <= Sum; v++)

@@ -10,6 +10,10 @@
 //   and rebuilt every kRefactorPeriod pivots (later for a factor far denser
 //   than the matrix, see factor_aged), before a small pivot on an aged
 //   factor, and before any verdict.
+// - Where the starting basis is dual feasible (boxed variables moved to the
+//   bound their reduced cost asks for), as the specified dual phase leaves
+//   it, a careful dual simplex (dual_run) works the infeasibilities off
+//   first, and the primal method below carries on from where it ends.
 // - One composite method for both phases: while some basic value lies
 //   outside its bounds by more than kFeasibilityTolerance, the prices are
 //   those of the sum of infeasibilities, h B^-1 with h_i = +1 below 0 and -1
@@ -44,6 +48,7 @@ namespace {
 constexpr Real kFeasibilityTolerance = 1e-9;  // basic values, absolute
 constexpr Real kOptimalityTolerance = 1e-9;   // reduced costs
 constexpr Real kPivotTolerance = 1e-9;        // smallest |pivot| of the ratio test
+constexpr Real kDualPivotTolerance = 1e-7;    // smallest |pivot| of the dual ratio test
 constexpr Real kSmallPivot = 1e-5;            // an aged factor is rebuilt before such a pivot
 constexpr int kRefactorPeriod = 50;
 // A factor with more than kDenseFactor entries per entry of the matrix costs
@@ -58,16 +63,19 @@ constexpr long kBudgetSteps = 50000;  // steps per attempt: this plus kBudgetPer
 constexpr long kBudgetPerVariable = 20;
 
 struct Work {
-  std::vector<Real> y;          // [0..Rows] prices
-  std::vector<Real> alpha;      // [0..Rows] transformed entering column
-  std::vector<Real> row;        // [0..Rows] the pivot row of B^-1
-  std::vector<Real> weight;     // [0..Sum] reference weights of the pricing
-  std::vector<char> skip;       // [0..Sum] refused as entering until the next pivot
-  std::vector<Real> true_rh;    // [0..Rows] right-hand sides while perturbed
-  std::vector<Real> true_upbo;  // [0..Sum] upper bounds while perturbed
+  std::vector<Real> y;            // [0..Rows] prices
+  std::vector<Real> alpha;        // [0..Rows] transformed entering column
+  std::vector<Real> row;          // [0..Rows] the pivot row of B^-1
+  std::vector<Real> weight;       // [0..Sum] reference weights of the pricing
+  std::vector<Real> row_weight;   // [0..Rows] reference weights of the dual's leaving rows
+  std::vector<Real> column_cost;  // [0..Columns] the dual's reduced costs y a_j, kept up to date
+  std::vector<char> skip;         // [0..Sum] refused as entering until the next pivot
+  std::vector<Real> true_rh;      // [0..Rows] right-hand sides while perturbed
+  std::vector<Real> true_upbo;    // [0..Sum] upper bounds while perturbed
   bool perturbed = false;
   int perturbations = 0;
   int pivots_since_invert = 0;
+  long factor_builds = 0;
   long factor_entries = 0;  // eta entries right after the last inversion
   long steps = 0;
   unsigned random_state = 1;
@@ -127,6 +135,7 @@ namespace {
 
 void refactor(Work& w) {
   careful_invert();
+  w.factor_builds++;
   w.pivots_since_invert = 0;
   w.factor_entries = Eta_col_end[Eta_size];
 }
@@ -259,13 +268,20 @@ int choose_entering(const Work& w) {
 // w_j >= (alpha_rj / alpha_r)^2 w_v, and the leaving variable gets
 // max(w_v / alpha_r^2, 1). The weights only estimate the steepest edges,
 // so their rounding matters little.
-void update_weights(Work& w, int v, int r) {
-  Real* row = w.row.data();
+// The pivot row of B^-1 for row r in w.row, its products with the
+// nonbasic columns in matrix_copy_scratch(1).
+Real* compute_pivot_row(Work& w, int r) {
   std::fill(w.row.begin(), w.row.end(), 0);
-  row[r] = 1;
-  careful_btran(row);
+  w.row[r] = 1;
+  careful_btran(w.row.data());
   Real* pivot_row = matrix_copy_scratch(1);
-  multiply(row, pivot_row, true);
+  multiply(w.row.data(), pivot_row, true);
+  return pivot_row;
+}
+
+void update_weights(Work& w, int v, int r, bool row_ready) {
+  const Real* row = w.row.data();
+  Real* pivot_row = row_ready ? matrix_copy_scratch(1) : compute_pivot_row(w, r);
   const Real alpha_r = w.alpha[r];
   const Real ratio = w.weight[v] / (alpha_r * alpha_r);
   for (int u = 1; u <= Sum; u++) {
@@ -354,9 +370,9 @@ void flip(int v, const Real* alpha) {
 
 // v enters in row r with step theta; the leaving variable ends at 0 or at
 // its upper bound.
-void pivot(Work& w, int v, const Ratio& ratio) {
+void pivot(Work& w, int v, const Ratio& ratio, bool row_ready = false) {
   const int r = ratio.row;
-  update_weights(w, v, r);
+  update_weights(w, v, r, row_ready);
   condensecol(r, w.alpha.data());
   const int begin = Eta_col_end[Eta_size];
   const int end = Eta_col_end[Eta_size + 1];
@@ -404,6 +420,186 @@ struct Progress {
     idle++;
   }
 };
+
+// The careful dual simplex, for a basis whose prices are dual feasible, as
+// the specified method's dual phase leaves it: each step takes the basic
+// variable farthest outside its bounds out, and the entering variable by a
+// two-pass ratio test on the reduced costs (the longest step that keeps
+// every one above -kOptimalityTolerance, then the largest |pivot| within
+// it), so the prices stay feasible while the infeasibility is worked off.
+// It ends when no basic value lies outside its bounds, and gives up (to the
+// primal method, which decides every verdict) when no variable can enter, a
+// pivot disagrees with its column, or the objective stalls.
+
+// Reduced costs of the nonbasic variables in the direction they can move,
+// for the objective row's prices in w.y; the column ones in
+// matrix_copy_scratch(0) (cleared by the caller).
+Real* objective_prices(Work& w) {
+  std::fill(w.y.begin(), w.y.end(), 0);
+  w.y[0] = 1;
+  careful_btran(w.y.data());
+  Real* d = matrix_copy_scratch(0);
+  multiply(w.y.data(), d, true);
+  return d;
+}
+
+inline Real reduced_cost(const Work& w, const Real* d, int v) {
+  const Real c = v <= Rows ? w.y[v] : d[v - Rows];
+  return Lower[v] ? c : -c;
+}
+
+// Moves every boxed nonbasic variable with a negative reduced cost to its
+// other bound; false (nothing changed) when some variable without an upper
+// bound has one, so the basis is not dual feasible.
+bool make_dual_feasible(Work& w) {
+  Real* d = objective_prices(w);
+  std::vector<int> flips;
+  bool feasible = true;
+  for (int v = 1; v <= Sum && feasible; v++) {
+    if (Basis[v] || Upbo[v] <= 0 || reduced_cost(w, d, v) >= -kOptimalityTolerance) continue;
+    if (Upbo[v] >= Infinite)
+      feasible = false;
+    else
+      flips.push_back(v);
+  }
+  clear_products(d);
+  if (!feasible) return false;
+  for (int v : flips) Lower[v] = !Lower[v];
+  if (!flips.empty()) refactor(w);  // the values follow the new bounds
+  return true;
+}
+
+// The basic variable farthest outside its bounds relative to its row's
+// reference weight, or 0 when every one lies within them.
+int leaving_row(const Work& w) {
+  int r = 0;
+  Real worst = 0;
+  for (int i = 1; i <= Rows; i++) {
+    const Real x = Rhs[i], u = Upbo[Bas[i]];
+    const Real outside = x < 0 ? -x : (x > u ? x - u : 0);
+    if (outside <= kFeasibilityTolerance) continue;
+    const Real score = outside * outside / w.row_weight[i];
+    if (score > worst) {
+      worst = score;
+      r = i;
+    }
+  }
+  return r;
+}
+
+// The rows' reference weights after a pivot in row r on the column alpha:
+// w_i >= (alpha_i / alpha_r)^2 w_r, and row r's new variable
+// max(w_r / alpha_r^2, 1).
+void update_row_weights(Work& w, int r) {
+  const Real alpha_r = w.alpha[r];
+  const Real ratio = w.row_weight[r] / (alpha_r * alpha_r);
+  for (int i = 1; i <= Rows; i++) {
+    const Real a = w.alpha[i];
+    if (i == r || a == 0) continue;
+    w.row_weight[i] = std::max(w.row_weight[i], a * a * ratio);
+  }
+  w.row_weight[r] = std::max(ratio, Real(1));
+}
+
+// The entering variable for leaving row r (its value below 0 when below),
+// with d the reduced costs and a the pivot row's products; 0 when none.
+int dual_ratio_test(const Work& w, const Real* d, const Real* a, bool below) {
+  Real longest = Infinite;
+  for (int pass = 0; pass < 2; pass++) {
+    int best_v = 0;
+    Real best_pivot = 0;
+    for (int v = 1; v <= Sum; v++) {
+      if (Basis[v] || Upbo[v] <= 0) continue;
+      Real alpha = v <= Rows ? w.row[v] : a[v - Rows];
+      if (!Lower[v]) alpha = -alpha;
+      const Real s = below ? -alpha : alpha;  // the rate at which its reduced cost falls
+      if (s < kDualPivotTolerance) continue;
+      const Real dv = std::max(reduced_cost(w, d, v), Real(0));
+      if (pass == 0) {
+        longest = std::min(longest, (dv + kOptimalityTolerance) / s);
+      } else if (dv / s <= longest && s > best_pivot) {
+        best_pivot = s;
+        best_v = v;
+      }
+    }
+    if (pass == 1) return best_v;
+    if (longest >= Infinite) return 0;
+  }
+  return 0;
+}
+
+// The prices and the columns' reduced costs of the fresh factor.
+void start_prices(Work& w) {
+  Real* d = objective_prices(w);
+  w.column_cost.assign(d, d + Columns + 1);
+  clear_products(d);
+}
+
+// After a pivot of v in row r, y := y - t rho with t = d_v / alpha_rv (the
+// values as they stand, not in the direction of the move): the reduced
+// costs follow from the pivot row, the leaving variable's becomes -t.
+void update_prices(Work& w, int v, int r, const Real* a) {
+  Real* d = w.column_cost.data();
+  const Real alpha = v <= Rows ? w.row[v] : a[v - Rows];
+  const Real t = (v <= Rows ? w.y[v] : d[v - Rows]) / alpha;
+  for (int i = 0; i <= Rows; i++)
+    if (w.row[i] != 0) w.y[i] -= t * w.row[i];
+  for (int j = 1; j <= Columns; j++)
+    if (a[j] != 0) d[j] -= t * a[j];
+  if (v > Rows) d[v - Rows] = 0;
+  if (Bas[r] > Rows) d[Bas[r] - Rows] = -t;
+}
+
+void dual_run(Work& w, long budget) {
+  long idle = 0;
+  Real best = -Infinite;
+  long prices_of = -1;  // the factor the prices belong to
+  for (long step = 0; step < budget && idle <= kStallSteps; step++) {
+    if (Lp->break_off != nullptr && break_off_requested()) return;
+    if (factor_aged(w)) refactor(w);
+    if (prices_of != w.factor_builds) {
+      start_prices(w);
+      prices_of = w.factor_builds;
+    }
+    const int r = leaving_row(w);
+    if (r == 0) return;
+    const bool below = Rhs[r] < 0;
+    const Real* d = w.column_cost.data();
+    Real* a = compute_pivot_row(w, r);
+    const int v = dual_ratio_test(w, d, a, below);
+    if (v == 0) {
+      clear_products(a);
+      return;
+    }
+    careful_setpivcol(Lower[v], v, w.alpha.data());
+    const Real expected = (v <= Rows ? w.row[v] : a[v - Rows]) * (Lower[v] ? 1 : -1);
+    const Real pivot_value = w.alpha[r];
+    if (std::fabs(pivot_value - expected) > 1e-7 * (1 + std::fabs(expected)) ||
+        (below ? pivot_value >= 0 : pivot_value <= 0)) {
+      clear_products(a);
+      if (w.pivots_since_invert == 0) return;
+      refactor(w);
+      continue;
+    }
+    Ratio ratio;
+    ratio.row = r;
+    ratio.leaves_low = below;
+    const Real target = below ? 0 : Upbo[Bas[r]];
+    ratio.theta = std::max((Rhs[r] - target) / pivot_value, Real(0));
+    w.steps++;
+    update_row_weights(w, r);
+    update_prices(w, v, r, a);
+    pivot(w, v, ratio, true);
+    clear_products(a);
+    const Real value = -Rhs[0];  // the objective: it rises towards the optimum
+    if (value > best + 1e-12 * (1 + std::fabs(best))) {
+      best = value;
+      idle = 0;
+    } else {
+      idle++;
+    }
+  }
+}
 
 // One run of the careful method from the basis in the working state.
 int careful_run(Work& w, long budget) {
@@ -479,6 +675,7 @@ Work make_work() {
   w.row = cleared_vector<Real>(Rows + 1);
   w.skip = cleared_vector<char>(Sum + 1);
   w.weight = cleared_vector<Real>(Sum + 1);
+  w.row_weight.assign(Rows + 1, 1);
   for (int v = 1; v <= Sum; v++) {
     Real norm = 1;
     if (v > Rows) {
@@ -496,6 +693,10 @@ Work make_work() {
 int recover_lp() {
   Work w = make_work();
   const long budget = kBudgetSteps + kBudgetPerVariable * static_cast<long>(Sum);
+  sanitise_flags();
+  Extrad = 0;
+  refactor(w);
+  if (make_dual_feasible(w)) dual_run(w, budget);
   int result = careful_run(w, budget);
   if (result == STAT_FAILED) {
     restore_bounds(w);
