@@ -98,19 +98,33 @@ void load_basis(Factor& f, std::vector<int>& columns) {
   f.row_open[0] = 0;
   for (int r = 1; r <= Rows; r++)
     if (Bas[r] <= Rows) f.row_open[Bas[r]] = 0;
+  std::vector<char> loaded(Columns + 1, 0);
+  std::vector<Real> value(Rows + 1, 0);
+  std::vector<int> rows;
   for (int r = 1; r <= Rows; r++) {
     if (Bas[r] <= Rows) continue;
     const int j = Bas[r] - Rows;
+    if (loaded[j]) continue;
+    loaded[j] = 1;
     columns.push_back(j);
-    Real top = -Extrad;  // row 0 of the column as setpivcol forms it
+    // The column as setpivcol forms it: a row stored twice keeps its last
+    // value, and row 0 holds the objective entry less Extrad.
+    rows.clear();
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
-      const Real a = Mat[k].value;
-      if (i == 0) {
-        top += a;
-        continue;
+      if (i != 0 && f.position[i] < 0) {
+        f.position[i] = 0;
+        rows.push_back(i);
       }
-      f.largest[j] = std::max(f.largest[j], std::fabs(a));
+      value[i] = Mat[k].value;
+    }
+    value[0] -= Extrad;
+    rows.push_back(0);
+    for (int i : rows) {
+      const Real a = value[i];
+      value[i] = 0;
+      f.position[i] = -1;
+      if (i != 0) f.largest[j] = std::max(f.largest[j], std::fabs(a));
       if (a == 0) continue;
       if (f.row_open[i]) {
         f.active[j].push_back({i, a});
@@ -120,7 +134,6 @@ void load_basis(Factor& f, std::vector<int>& columns) {
         f.upper[j].push_back({i, a});
       }
     }
-    if (top != 0) f.upper[j].push_back({0, top});
   }
   std::sort(columns.begin(), columns.end());
 }
