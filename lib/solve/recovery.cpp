@@ -63,11 +63,14 @@ constexpr long kBudgetSteps = 50000;  // steps per attempt: this plus kBudgetPer
 constexpr long kBudgetPerVariable = 20;
 
 struct Work {
-  std::vector<Real> y;            // [0..Rows] prices
-  std::vector<Real> alpha;        // [0..Rows] transformed entering column
-  std::vector<Real> row;          // [0..Rows] the pivot row of B^-1
-  std::vector<Real> weight;       // [0..Sum] reference weights of the pricing
-  std::vector<Real> row_weight;   // [0..Rows] reference weights of the dual's leaving rows
+  std::vector<Real> y;       // [0..Rows] prices
+  std::vector<Real> alpha;   // [0..Rows] transformed entering column
+  std::vector<Real> row;     // [0..Rows] the pivot row of B^-1
+  std::vector<Real> weight;  // [0..Sum] reference weights of the pricing
+  // [0..Sum] the squared norms of the rows of B^-1 (dual steepest edge),
+  // held by the basic variable, as a new factor may place it in another row
+  std::vector<Real> row_weight;
+  std::vector<Real> tau;          // [0..Rows] B^-1 times the pivot row, for their update
   std::vector<Real> column_cost;  // [0..Columns] the dual's reduced costs y a_j, kept up to date
   std::vector<char> skip;         // [0..Sum] refused as entering until the next pivot
   std::vector<Real> true_rh;      // [0..Rows] right-hand sides while perturbed
@@ -422,8 +425,9 @@ struct Progress {
 };
 
 // The careful dual simplex, for a basis whose prices are dual feasible, as
-// the specified method's dual phase leaves it: each step takes the basic
-// variable farthest outside its bounds out, and the entering variable by a
+// the specified method's dual phase leaves it: each step takes out the basic
+// variable farthest outside its bounds relative to the norm of its row of
+// B^-1 (the norms start exact and are updated), and the entering variable by a
 // two-pass ratio test on the reduced costs (the longest step that keeps
 // every one above -kOptimalityTolerance, then the largest |pivot| within
 // it), so the prices stay feasible while the infeasibility is worked off.
@@ -469,8 +473,8 @@ bool make_dual_feasible(Work& w) {
   return true;
 }
 
-// The basic variable farthest outside its bounds relative to its row's
-// reference weight, or 0 when every one lies within them.
+// The basic variable farthest outside its bounds relative to the norm of
+// its row of B^-1, or 0 when every one lies within them.
 int leaving_row(const Work& w) {
   int r = 0;
   Real worst = 0;
@@ -478,7 +482,7 @@ int leaving_row(const Work& w) {
     const Real x = Rhs[i], u = Upbo[Bas[i]];
     const Real outside = x < 0 ? -x : (x > u ? x - u : 0);
     if (outside <= kFeasibilityTolerance) continue;
-    const Real score = outside * outside / w.row_weight[i];
+    const Real score = outside * outside / w.row_weight[Bas[i]];
     if (score > worst) {
       worst = score;
       r = i;
@@ -487,18 +491,35 @@ int leaving_row(const Work& w) {
   return r;
 }
 
-// The rows' reference weights after a pivot in row r on the column alpha:
-// w_i >= (alpha_i / alpha_r)^2 w_r, and row r's new variable
-// max(w_r / alpha_r^2, 1).
-void update_row_weights(Work& w, int r) {
+// The squared norm of every row of B^-1, the dual's starting weights.
+void exact_row_weights(Work& w) {
+  for (int i = 1; i <= Rows; i++) {
+    std::fill(w.row.begin(), w.row.end(), 0);
+    w.row[i] = 1;
+    careful_btran(w.row.data());
+    Real norm = 0;
+    for (int k = 1; k <= Rows; k++) norm += w.row[k] * w.row[k];
+    w.row_weight[Bas[i]] = norm;
+  }
+}
+
+// The weights after v enters in row r on the column alpha, as the squared
+// norms of the rows of B^-1 change (rho row r of B^-1 in w.row, tau =
+// B^-1 rho): w_i += (alpha_i / alpha_r)^2 w_r - 2 (alpha_i / alpha_r) tau_i,
+// at least (alpha_i / alpha_r)^2, and v's w_r / alpha_r^2.
+void update_row_weights(Work& w, int v, int r) {
+  std::copy(w.row.begin(), w.row.end(), w.tau.begin());
+  careful_ftran(w.tau.data());
   const Real alpha_r = w.alpha[r];
-  const Real ratio = w.row_weight[r] / (alpha_r * alpha_r);
+  const Real weight_r = w.row_weight[Bas[r]];
   for (int i = 1; i <= Rows; i++) {
     const Real a = w.alpha[i];
     if (i == r || a == 0) continue;
-    w.row_weight[i] = std::max(w.row_weight[i], a * a * ratio);
+    const Real ratio = a / alpha_r;
+    Real& weight = w.row_weight[Bas[i]];
+    weight = std::max(weight + ratio * (ratio * weight_r - 2 * w.tau[i]), ratio * ratio);
   }
-  w.row_weight[r] = std::max(ratio, Real(1));
+  w.row_weight[v] = std::max(weight_r / (alpha_r * alpha_r), kNegligible);
 }
 
 // The entering variable for leaving row r (its value below 0 when below),
@@ -551,6 +572,7 @@ void update_prices(Work& w, int v, int r, const Real* a) {
 }
 
 void dual_run(Work& w, long budget) {
+  exact_row_weights(w);
   long idle = 0;
   Real best = -Infinite;
   long prices_of = -1;  // the factor the prices belong to
@@ -587,7 +609,7 @@ void dual_run(Work& w, long budget) {
     const Real target = below ? 0 : Upbo[Bas[r]];
     ratio.theta = std::max((Rhs[r] - target) / pivot_value, Real(0));
     w.steps++;
-    update_row_weights(w, r);
+    update_row_weights(w, v, r);
     update_prices(w, v, r, a);
     pivot(w, v, ratio, true);
     clear_products(a);
@@ -673,9 +695,10 @@ Work make_work() {
   w.y = cleared_vector<Real>(Rows + 1);
   w.alpha = cleared_vector<Real>(Rows + 1);
   w.row = cleared_vector<Real>(Rows + 1);
+  w.tau = cleared_vector<Real>(Rows + 1);
   w.skip = cleared_vector<char>(Sum + 1);
   w.weight = cleared_vector<Real>(Sum + 1);
-  w.row_weight.assign(Rows + 1, 1);
+  w.row_weight.assign(Sum + 1, 1);
   for (int v = 1; v <= Sum; v++) {
     Real norm = 1;
     if (v > Rows) {
