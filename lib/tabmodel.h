@@ -382,12 +382,14 @@ void debug_print_bounds(Real* upbo, Real* lowbo);
 // the simplex stalls far beyond what any solvable model needs, or when an
 // optimum's point does not satisfy the rows and bounds of the model as the
 // caller built it (tolerances relative to each row's size). The recovery
-// path is a careful primal simplex on the same basis: threshold pivoting in
-// its factor, a two-pass ratio test with a pivot tolerance, one composite
-// phase, a small random widening of the bounds against stalling and, at the
-// end of its budget, a fresh start from the slack basis. Its optimum is
-// checked again and comes back in the same layout and signs (solution,
-// duals); one it cannot make pass is STAT_FAILED, never STAT_OPTIMUM. The
+// path starts from the same basis with a sparse LU factor (threshold
+// pivoting); a careful dual simplex first where that basis is dual
+// feasible, then a careful primal simplex that gives the verdict: pricing
+// by reference weights, a two-pass ratio test with a pivot tolerance, one
+// composite phase, a small random widening of the bounds against stalling
+// and, at the end of its budget, a fresh start from the slack basis. Its
+// optimum is checked again and comes back in the same layout and signs
+// (solution, duals); one it cannot make pass is STAT_FAILED, never STAT_OPTIMUM. The
 // fields recoveries, recovery_failures and recovery_iterations tell that it
 // ran, and a verbose model gets a "recovery: ..." line on standard error.
 // Where the specified method succeeds, nothing of it changes: same pivots,

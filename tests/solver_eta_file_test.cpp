@@ -209,6 +209,51 @@ TEST(Invert, CarefulInversionPivotsOnTheLargestEntry) {
   delete_lp(lp);
 }
 
+TEST(Invert, CarefulFactorInvertsTheBasisItKeepsAndLeavesOutADependentColumn) {
+  // Column 2 is twice column 1 in the rows they share, so one of them
+  // leaves for a slack; every column that stays transforms to its unit
+  // vector, and Rhs holds the basic values (column 4 at its upper bound 1,
+  // the slack of row 4 basic from the start).
+  lp_model* lp = build_model(4, "1 1 1 1", {{"1 2 0 1", ROW_LE, 4},
+                                              {"2 4 1 0", ROW_LE, 8},
+                                              {"0 0 3 1", ROW_LE, 5},
+                                              {"1 1 1 1", ROW_LE, 9}});
+  set_upbo(lp, 4, 1);
+  for (int r = 1; r <= 3; r++) {
+    lp->basis[r] = FALSE;
+    lp->bas[r] = 4 + r;  // columns 1, 2, 3
+    lp->basis[4 + r] = TRUE;
+  }
+  lp->lower[8] = FALSE;
+  prepare_root(lp);
+  for (int v = 0; v <= Sum; v++) Lower[v] = lp->lower[v];
+  Bas[1] = 5, Bas[2] = 6, Bas[3] = 7, Bas[4] = 4;
+  for (int v = 1; v <= Sum; v++) Basis[v] = v == 4 || (v >= 5 && v <= 7);
+  careful_invert();
+  int basic_columns = 0;
+  for (int r = 1; r <= Rows; r++) {
+    std::vector<Real> col(Rows + 1);
+    careful_setpivcol(TRUE, Bas[r], col.data());
+    for (int i = 1; i <= Rows; i++) EXPECT_NEAR(d(col[i]), i == r ? 1 : 0, 1e-12) << r << " " << i;
+    if (Bas[r] > Rows) basic_columns++;
+  }
+  EXPECT_EQ(basic_columns, 2);
+  EXPECT_TRUE(Basis[7] && !Basis[8] && Basis[4]);
+  // B x_B = b - a_4 (column 4 at 1): check every row's activity.
+  std::vector<Real> x(Sum + 1, 0);
+  for (int r = 1; r <= Rows; r++) x[Bas[r]] = Rhs[r];
+  x[8] = 1;
+  const Real rhs[] = {0, 4, 8, 5, 9};
+  for (int i = 1; i <= Rows; i++) {
+    Real activity = x[i];
+    for (int j = 1; j <= Columns; j++)
+      for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+        if (Mat[k].row_nr == i) activity += Mat[k].value * x[Rows + j];
+    EXPECT_NEAR(d(activity), d(rhs[i]), 1e-12) << i;
+  }
+  delete_lp(lp);
+}
+
 TEST(Ftran, VectorZeroInEveryPivotRowIsUnchanged) {
   lp_model* lp = mixed_basis_model();
   prepare_root(lp);

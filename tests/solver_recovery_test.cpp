@@ -49,6 +49,14 @@ bool skip_heavy(const std::string& name) {
   return kHeavy.count(name) != 0 && (kSanitized || std::getenv("TABMODEL_SKIP_HEAVY") != nullptr);
 }
 
+// Models that take minutes run only where TABMODEL_BASELINE_ALL is set
+// (dfl001: the specified method alone runs about 100 s before it fails).
+const std::set<std::string> kSlow = {"dfl001"};
+
+bool skip_slow(const std::string& name) {
+  return kSlow.count(name) != 0 && std::getenv("TABMODEL_BASELINE_ALL") == nullptr;
+}
+
 lp_model* read_model(const std::string& path) {
   FILE* in = std::fopen(path.c_str(), "r");
   if (in == nullptr) return nullptr;
@@ -126,7 +134,7 @@ TEST(BaselineModelData, IsThere) {
 class RescuedModel : public ::testing::TestWithParam<const char*> {};
 
 // Each of these fails on the specified path: a zero pivot right after an
-// inversion (boeing2, fffff800, scfxm3, maros, bnl2, greenbea), a singular
+// inversion (boeing2, fffff800, scfxm3, maros, bnl2, greenbea, dfl001), a singular
 // basis (scsd8, pilotnov; cycle, whose careful run also stalls on a
 // degenerate vertex until the bounds are widened) or an optimum that misses
 // a row (modszk1).
@@ -134,6 +142,7 @@ TEST_P(RescuedModel, ReachesTheKnownOptimumThroughTheRecoveryPath) {
   const std::string name = GetParam();
   if (!have_data()) GTEST_SKIP() << "no model folder";
   if (skip_heavy(name)) GTEST_SKIP() << "heavy";
+  if (skip_slow(name)) GTEST_SKIP() << "slow: runs with TABMODEL_BASELINE_ALL=1";
   std::map<std::string, double> known;
   for (const KnownOptimum& k : known_optima("netlib")) known[k.name] = k.value;
   ASSERT_TRUE(known.count(name));
@@ -154,7 +163,8 @@ TEST_P(RescuedModel, ReachesTheKnownOptimumThroughTheRecoveryPath) {
 
 INSTANTIATE_TEST_SUITE_P(Collection, RescuedModel,
                          ::testing::Values("boeing2", "fffff800", "scfxm3", "maros", "bnl2",
-                                           "greenbea", "scsd8", "pilotnov", "cycle", "modszk1"),
+                                           "greenbea", "scsd8", "pilotnov", "cycle", "modszk1",
+                                           "dfl001"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(Recovery, VerboseModelIsToldThatTheCheckFailed) {

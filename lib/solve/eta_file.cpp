@@ -17,8 +17,8 @@
 // neither, each transformed by the file built so far, and finally the column
 // singletons found after the row singletons, last found first. A basic
 // column with no usable pivot is left out (its row keeps its slack) and the
-// trouble is reported in Solve_trouble; the recovery path's careful_invert
-// differs only in how it picks the pivots of the remaining columns. The driver
+// trouble is reported in Solve_trouble. The recovery path's careful_invert
+// writes a sparse LU factor into the same file instead (careful_factor.cpp). The driver
 // reinverts every num_inv_limit pivots, when the dual phase ends and after a
 // zero pivot; every branch-and-bound node starts with an inversion.
 //
@@ -594,20 +594,6 @@ void clear_to(std::vector<T>& v, int n) {
   std::fill(v.begin(), v.begin() + n, T{});
 }
 
-// rhsmincol, or for the careful rule the same update without rounding.
-void place_condensed(Real theta, int row_nr, int varin, bool careful) {
-  if (!careful) {
-    rhsmincol(theta, row_nr, varin);
-    return;
-  }
-  for (int k = Eta_col_end[Eta_size]; k < Eta_col_end[Eta_size + 1]; k++)
-    Rhs[Eta_row_nr[k]] -= theta * Eta_value[k];
-  Rhs[row_nr] = theta;
-  Basis[Bas[row_nr]] = FALSE;
-  Bas[row_nr] = varin;
-  Basis[varin] = TRUE;
-}
-
 // Marks the basic columns to place, closes the rows of basic slacks and
 // counts, per open row and per column to place, their common entries.
 void count_basic_entries() {
@@ -716,47 +702,27 @@ int find_column_singletons() {
   return queued;
 }
 
-// The remaining basic columns, transformed by the file built so far. The
-// specified rule pivots each in the first open row where it is nonzero; the
-// careful rule takes the open row of largest magnitude and leaves out a
-// column whose best pivot is negligible beside its own entries. A column
-// left out becomes nonbasic at 0 and the slack of its row stays basic, so
-// the factor is always complete; the specified rule then reports the
-// singular basis through Solve_trouble.
-void place_remaining_columns(bool careful) {
+// The remaining basic columns, transformed by the file built so far, each
+// pivoted in the first open row where it is nonzero. A column without one
+// becomes nonbasic at 0 and the slack of its row stays basic, so the factor
+// is always complete, and the singular basis is reported through
+// Solve_trouble.
+void place_remaining_columns() {
   Real* col = work.column.data();
   for (int j = 1; j <= Columns; j++) {
     if (!work.col_place[j]) continue;
     work.col_place[j] = FALSE;
     const int v = Rows + j;
-    if (careful)
-      careful_setpivcol(Lower[v], v, col);
-    else
-      setpivcol(Lower[v], v, col);
-    int r = 0;
-    if (careful) {
-      Real largest = 0, entry = 0;
-      for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
-        if (Mat[k].row_nr != 0) entry = std::max(entry, std::fabs(Mat[k].value));
-      for (int i = 1; i <= Rows; i++) {
-        if (work.row_open[i] && std::fabs(col[i]) > largest) {
-          largest = std::fabs(col[i]);
-          r = i;
-        }
-      }
-      if (largest <= kCarefulPivotTolerance * entry) r = 0;
-    } else {
-      r = 1;
-      while (r <= Rows && !(work.row_open[r] && col[r] != 0)) r++;
-      if (r > Rows) {
-        r = 0;
-        Solve_trouble = Trouble::singular_basis;
-      }
+    setpivcol(Lower[v], v, col);
+    int r = 1;
+    while (r <= Rows && !(work.row_open[r] && col[r] != 0)) r++;
+    if (r > Rows) {
+      Solve_trouble = Trouble::singular_basis;
+      continue;
     }
-    if (r == 0) continue;
     work.row_open[r] = FALSE;
     condensecol(r, col);
-    place_condensed(Rhs[r] / col[r], r, v, careful);
+    rhsmincol(Rhs[r] / col[r], r, v);
     addetacol();
   }
 }
@@ -802,7 +768,7 @@ bool rows_strictly_increase(int j) {
 // The column singletons, last found first, untransformed. A column whose
 // rows strictly increase is condensed from its entries, without a pass
 // over every row.
-void place_column_singletons(int queued, bool careful) {
+void place_column_singletons(int queued) {
   Real* col = work.column.data();
   for (int q = queued - 1; q >= 0; q--) {
     const int j = work.queue_col[q];
@@ -817,7 +783,7 @@ void place_column_singletons(int queued, bool careful) {
       condensecol(r, col);
       pivot = col[r];
     }
-    place_condensed(Rhs[r] / pivot, r, Rows + j, careful);
+    rhsmincol(Rhs[r] / pivot, r, Rows + j);
     addetacol();
   }
 }
@@ -826,14 +792,14 @@ void place_column_singletons(int queued, bool careful) {
 
 namespace {
 
-void build_factor(bool careful) {
+void build_factor() {
   count_basic_entries();
   start_from_slack_basis();
   place_row_singletons();
   const int queued = find_column_singletons();
-  place_remaining_columns(careful);
-  place_column_singletons(queued, careful);
-  if (!careful) round_vector(Rhs, 1, Rows, Epsb);
+  place_remaining_columns();
+  place_column_singletons(queued);
+  round_vector(Rhs, 1, Rows, Epsb);
   JustInverted = TRUE;
   DoInvert = FALSE;
 }
@@ -844,13 +810,26 @@ void invert() {
   if (Lp->show_inversions)
     std::fprintf(stderr, "Start Invert iter %7d eta_size %4d rhs[0] %16.4f \n", Lp->iteration_count,
                  Eta_size, static_cast<double>(-Rhs[0]));
-  build_factor(false);
+  build_factor();
   if (Lp->show_inversions)
     std::fprintf(stderr, "End Invert                eta_size %4d rhs[0] %16.4f\n", Eta_size,
                  static_cast<double>(-Rhs[0]));
 }
 
-void careful_invert() { build_factor(true); }
+void careful_invert() {
+  forget_split_columns();
+  Num_inv = 0;
+  build_careful_factor();
+  JustInverted = TRUE;
+  DoInvert = FALSE;
+}
+
+void ensure_eta_columns(int count) {
+  const std::size_t need = static_cast<std::size_t>(count) + 2;
+  if (Lp->eta_col_end.size() >= need) return;
+  resize_or_die(Lp->eta_col_end, need);
+  Eta_col_end = Lp->eta_col_end.data();
+}
 
 // ---------------------------------------------------------------------------
 // Validity check

@@ -5,17 +5,23 @@
 // solution and the duals come out of construct_solution and calculate_duals
 // exactly as on the specified path. What it does differently:
 //
-// - The factor is built by careful_invert (threshold pivoting; a dependent
-//   column leaves the basis for a slack) and rebuilt every kRefactorPeriod
-//   pivots (later for a factor far denser than the matrix, see
-//   factor_aged), before a small pivot on an aged factor, and before any
-//   verdict.
+// - The factor is built by careful_invert (a sparse LU factor with
+//   threshold pivoting; a dependent column leaves the basis for a slack)
+//   and rebuilt every kRefactorPeriod pivots (later for a factor far denser
+//   than the matrix, see factor_aged), before a small pivot on an aged
+//   factor, and before any verdict.
+// - Where the starting basis is dual feasible (boxed variables moved to the
+//   bound their reduced cost asks for), as the specified dual phase leaves
+//   it, a careful dual simplex (dual_run) works the infeasibilities off
+//   first, and the primal method below carries on from where it ends.
 // - One composite method for both phases: while some basic value lies
 //   outside its bounds by more than kFeasibilityTolerance, the prices are
 //   those of the sum of infeasibilities, h B^-1 with h_i = +1 below 0 and -1
 //   above Upbo, and a step stops where the first infeasible variable on the
 //   way reaches its bound; otherwise they are those of the objective row,
-//   e_0 B^-1. The entering variable maximises d^2 / (1 + |a_j|^2).
+//   e_0 B^-1. The entering variable maximises d^2 / w_j over reference
+//   weights w_j that estimate the steepest edges: 1 + |a_j|^2 at the start,
+//   raised after each pivot from the pivot row (one more btran and product).
 // - A two-pass ratio test: the first pass finds the longest step that keeps
 //   every feasible basic variable within its bounds widened by the
 //   tolerance, the second takes, among the rows that limit the step within
@@ -33,6 +39,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "matrix_copies.h"
 #include "solver.h"
 #include "tabmodel.h"
 
@@ -41,6 +48,7 @@ namespace {
 constexpr Real kFeasibilityTolerance = 1e-9;  // basic values, absolute
 constexpr Real kOptimalityTolerance = 1e-9;   // reduced costs
 constexpr Real kPivotTolerance = 1e-9;        // smallest |pivot| of the ratio test
+constexpr Real kDualPivotTolerance = 1e-7;    // smallest |pivot| of the dual ratio test
 constexpr Real kSmallPivot = 1e-5;            // an aged factor is rebuilt before such a pivot
 constexpr int kRefactorPeriod = 50;
 // A factor with more than kDenseFactor entries per entry of the matrix costs
@@ -55,15 +63,22 @@ constexpr long kBudgetSteps = 50000;  // steps per attempt: this plus kBudgetPer
 constexpr long kBudgetPerVariable = 20;
 
 struct Work {
-  std::vector<Real> y;          // [0..Rows] prices
-  std::vector<Real> alpha;      // [0..Rows] transformed entering column
-  std::vector<Real> weight;     // [0..Sum] 1 + squared norm of the column
-  std::vector<char> skip;       // [0..Sum] refused as entering until the next pivot
-  std::vector<Real> true_rh;    // [0..Rows] right-hand sides while perturbed
-  std::vector<Real> true_upbo;  // [0..Sum] upper bounds while perturbed
+  std::vector<Real> y;       // [0..Rows] prices
+  std::vector<Real> alpha;   // [0..Rows] transformed entering column
+  std::vector<Real> row;     // [0..Rows] the pivot row of B^-1
+  std::vector<Real> weight;  // [0..Sum] reference weights of the pricing
+  // [0..Sum] the squared norms of the rows of B^-1 (dual steepest edge),
+  // held by the basic variable, as a new factor may place it in another row
+  std::vector<Real> row_weight;
+  std::vector<Real> tau;          // [0..Rows] B^-1 times the pivot row, for their update
+  std::vector<Real> column_cost;  // [0..Columns] the dual's reduced costs y a_j, kept up to date
+  std::vector<char> skip;         // [0..Sum] refused as entering until the next pivot
+  std::vector<Real> true_rh;      // [0..Rows] right-hand sides while perturbed
+  std::vector<Real> true_upbo;    // [0..Sum] upper bounds while perturbed
   bool perturbed = false;
   int perturbations = 0;
   int pivots_since_invert = 0;
+  long factor_builds = 0;
   long factor_entries = 0;  // eta entries right after the last inversion
   long steps = 0;
   unsigned random_state = 1;
@@ -123,6 +138,7 @@ namespace {
 
 void refactor(Work& w) {
   careful_invert();
+  w.factor_builds++;
   w.pivots_since_invert = 0;
   w.factor_entries = Eta_col_end[Eta_size];
 }
@@ -209,21 +225,35 @@ Real infeasibility(Real* h) {
   return sum;
 }
 
+// acc[j] := y a_j for the nonbasic columns (with skip_fixed those that can
+// move), through the compact copies of the matrix.
+void multiply(const Real* y, Real* acc, bool skip_fixed) {
+  if (matrix_copies_current()) {
+    multiply_nonbasic(y, acc, skip_fixed);
+    return;
+  }
+  for (int j = 1; j <= Columns; j++) {
+    Real d = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) d += y[Mat[k].row_nr] * Mat[k].value;
+    acc[j] = Basis[Rows + j] || (skip_fixed && Upbo[Rows + j] <= 0) ? 0 : d;
+  }
+}
+
+// The scratch array back to +0, as the matrix copies expect it.
+void clear_products(Real* acc) {
+  for (int j = 1; j <= Columns; j++) set_plus_zero(acc[j]);
+}
+
 // The entering variable for the prices in y, or 0.
 int choose_entering(const Work& w) {
   const Real* y = w.y.data();
+  Real* column_price = matrix_copy_scratch(0);
+  multiply(y, column_price, true);
   int best_v = 0;
   Real best = 0;
   for (int v = 1; v <= Sum; v++) {
     if (Basis[v] || Upbo[v] <= 0 || w.skip[v]) continue;
-    Real d;
-    if (v <= Rows) {
-      d = y[v];
-    } else {
-      const int j = v - Rows;
-      d = 0;
-      for (int k = Col_end[j - 1]; k < Col_end[j]; k++) d += y[Mat[k].row_nr] * Mat[k].value;
-    }
+    Real d = v <= Rows ? y[v] : column_price[v - Rows];
     if (!Lower[v]) d = -d;
     if (d >= -kOptimalityTolerance) continue;
     const Real score = d * d / w.weight[v];
@@ -232,7 +262,39 @@ int choose_entering(const Work& w) {
       best_v = v;
     }
   }
+  clear_products(column_price);
   return best_v;
+}
+
+// The reference weights after v enters in row r (alpha its transformed
+// column): every nonbasic weight grows to what the pivot row says of it,
+// w_j >= (alpha_rj / alpha_r)^2 w_v, and the leaving variable gets
+// max(w_v / alpha_r^2, 1). The weights only estimate the steepest edges,
+// so their rounding matters little.
+// The pivot row of B^-1 for row r in w.row, its products with the
+// nonbasic columns in matrix_copy_scratch(1).
+Real* compute_pivot_row(Work& w, int r) {
+  std::fill(w.row.begin(), w.row.end(), 0);
+  w.row[r] = 1;
+  careful_btran(w.row.data());
+  Real* pivot_row = matrix_copy_scratch(1);
+  multiply(w.row.data(), pivot_row, true);
+  return pivot_row;
+}
+
+void update_weights(Work& w, int v, int r, bool row_ready) {
+  const Real* row = w.row.data();
+  Real* pivot_row = row_ready ? matrix_copy_scratch(1) : compute_pivot_row(w, r);
+  const Real alpha_r = w.alpha[r];
+  const Real ratio = w.weight[v] / (alpha_r * alpha_r);
+  for (int u = 1; u <= Sum; u++) {
+    if (Basis[u] || u == v) continue;
+    const Real a = u <= Rows ? row[u] : pivot_row[u - Rows];
+    if (a == 0) continue;
+    w.weight[u] = std::max(w.weight[u], a * a * ratio);
+  }
+  clear_products(pivot_row);
+  w.weight[Bas[r]] = std::max(ratio, Real(1));
 }
 
 struct Ratio {
@@ -311,8 +373,9 @@ void flip(int v, const Real* alpha) {
 
 // v enters in row r with step theta; the leaving variable ends at 0 or at
 // its upper bound.
-void pivot(Work& w, int v, const Ratio& ratio) {
+void pivot(Work& w, int v, const Ratio& ratio, bool row_ready = false) {
   const int r = ratio.row;
+  update_weights(w, v, r, row_ready);
   condensecol(r, w.alpha.data());
   const int begin = Eta_col_end[Eta_size];
   const int end = Eta_col_end[Eta_size + 1];
@@ -360,6 +423,205 @@ struct Progress {
     idle++;
   }
 };
+
+// The careful dual simplex, for a basis whose prices are dual feasible, as
+// the specified method's dual phase leaves it: each step takes out the basic
+// variable farthest outside its bounds relative to the norm of its row of
+// B^-1 (the norms start exact and are updated), and the entering variable by a
+// two-pass ratio test on the reduced costs (the longest step that keeps
+// every one above -kOptimalityTolerance, then the largest |pivot| within
+// it), so the prices stay feasible while the infeasibility is worked off.
+// It ends when no basic value lies outside its bounds, and gives up (to the
+// primal method, which decides every verdict) when no variable can enter, a
+// pivot disagrees with its column, or the objective stalls.
+
+// Reduced costs of the nonbasic variables in the direction they can move,
+// for the objective row's prices in w.y; the column ones in
+// matrix_copy_scratch(0) (cleared by the caller).
+Real* objective_prices(Work& w) {
+  std::fill(w.y.begin(), w.y.end(), 0);
+  w.y[0] = 1;
+  careful_btran(w.y.data());
+  Real* d = matrix_copy_scratch(0);
+  multiply(w.y.data(), d, true);
+  return d;
+}
+
+inline Real reduced_cost(const Work& w, const Real* d, int v) {
+  const Real c = v <= Rows ? w.y[v] : d[v - Rows];
+  return Lower[v] ? c : -c;
+}
+
+// Moves every boxed nonbasic variable with a negative reduced cost to its
+// other bound; false (nothing changed) when some variable without an upper
+// bound has one, so the basis is not dual feasible.
+bool make_dual_feasible(Work& w) {
+  Real* d = objective_prices(w);
+  std::vector<int> flips;
+  bool feasible = true;
+  for (int v = 1; v <= Sum && feasible; v++) {
+    if (Basis[v] || Upbo[v] <= 0 || reduced_cost(w, d, v) >= -kOptimalityTolerance) continue;
+    if (Upbo[v] >= Infinite)
+      feasible = false;
+    else
+      flips.push_back(v);
+  }
+  clear_products(d);
+  if (!feasible) return false;
+  for (int v : flips) Lower[v] = !Lower[v];
+  if (!flips.empty()) refactor(w);  // the values follow the new bounds
+  return true;
+}
+
+// The basic variable farthest outside its bounds relative to the norm of
+// its row of B^-1, or 0 when every one lies within them.
+int leaving_row(const Work& w) {
+  int r = 0;
+  Real worst = 0;
+  for (int i = 1; i <= Rows; i++) {
+    const Real x = Rhs[i], u = Upbo[Bas[i]];
+    const Real outside = x < 0 ? -x : (x > u ? x - u : 0);
+    if (outside <= kFeasibilityTolerance) continue;
+    const Real score = outside * outside / w.row_weight[Bas[i]];
+    if (score > worst) {
+      worst = score;
+      r = i;
+    }
+  }
+  return r;
+}
+
+// The squared norm of every row of B^-1, the dual's starting weights.
+void exact_row_weights(Work& w) {
+  for (int i = 1; i <= Rows; i++) {
+    std::fill(w.row.begin(), w.row.end(), 0);
+    w.row[i] = 1;
+    careful_btran(w.row.data());
+    Real norm = 0;
+    for (int k = 1; k <= Rows; k++) norm += w.row[k] * w.row[k];
+    w.row_weight[Bas[i]] = norm;
+  }
+}
+
+// The weights after v enters in row r on the column alpha, as the squared
+// norms of the rows of B^-1 change (rho row r of B^-1 in w.row, tau =
+// B^-1 rho): w_i += (alpha_i / alpha_r)^2 w_r - 2 (alpha_i / alpha_r) tau_i,
+// at least (alpha_i / alpha_r)^2, and v's w_r / alpha_r^2.
+void update_row_weights(Work& w, int v, int r) {
+  std::copy(w.row.begin(), w.row.end(), w.tau.begin());
+  careful_ftran(w.tau.data());
+  const Real alpha_r = w.alpha[r];
+  const Real weight_r = w.row_weight[Bas[r]];
+  for (int i = 1; i <= Rows; i++) {
+    const Real a = w.alpha[i];
+    if (i == r || a == 0) continue;
+    const Real ratio = a / alpha_r;
+    Real& weight = w.row_weight[Bas[i]];
+    weight = std::max(weight + ratio * (ratio * weight_r - 2 * w.tau[i]), ratio * ratio);
+  }
+  w.row_weight[v] = std::max(weight_r / (alpha_r * alpha_r), kNegligible);
+}
+
+// The entering variable for leaving row r (its value below 0 when below),
+// with d the reduced costs and a the pivot row's products; 0 when none.
+int dual_ratio_test(const Work& w, const Real* d, const Real* a, bool below) {
+  Real longest = Infinite;
+  for (int pass = 0; pass < 2; pass++) {
+    int best_v = 0;
+    Real best_pivot = 0;
+    for (int v = 1; v <= Sum; v++) {
+      if (Basis[v] || Upbo[v] <= 0) continue;
+      Real alpha = v <= Rows ? w.row[v] : a[v - Rows];
+      if (!Lower[v]) alpha = -alpha;
+      const Real s = below ? -alpha : alpha;  // the rate at which its reduced cost falls
+      if (s < kDualPivotTolerance) continue;
+      const Real dv = std::max(reduced_cost(w, d, v), Real(0));
+      if (pass == 0) {
+        longest = std::min(longest, (dv + kOptimalityTolerance) / s);
+      } else if (dv / s <= longest && s > best_pivot) {
+        best_pivot = s;
+        best_v = v;
+      }
+    }
+    if (pass == 1) return best_v;
+    if (longest >= Infinite) return 0;
+  }
+  return 0;
+}
+
+// The prices and the columns' reduced costs of the fresh factor.
+void start_prices(Work& w) {
+  Real* d = objective_prices(w);
+  w.column_cost.assign(d, d + Columns + 1);
+  clear_products(d);
+}
+
+// After a pivot of v in row r, y := y - t rho with t = d_v / alpha_rv (the
+// values as they stand, not in the direction of the move): the reduced
+// costs follow from the pivot row, the leaving variable's becomes -t.
+void update_prices(Work& w, int v, int r, const Real* a) {
+  Real* d = w.column_cost.data();
+  const Real alpha = v <= Rows ? w.row[v] : a[v - Rows];
+  const Real t = (v <= Rows ? w.y[v] : d[v - Rows]) / alpha;
+  for (int i = 0; i <= Rows; i++)
+    if (w.row[i] != 0) w.y[i] -= t * w.row[i];
+  for (int j = 1; j <= Columns; j++)
+    if (a[j] != 0) d[j] -= t * a[j];
+  if (v > Rows) d[v - Rows] = 0;
+  if (Bas[r] > Rows) d[Bas[r] - Rows] = -t;
+}
+
+void dual_run(Work& w, long budget) {
+  exact_row_weights(w);
+  long idle = 0;
+  Real best = -Infinite;
+  long prices_of = -1;  // the factor the prices belong to
+  for (long step = 0; step < budget && idle <= kStallSteps; step++) {
+    if (Lp->break_off != nullptr && break_off_requested()) return;
+    if (factor_aged(w)) refactor(w);
+    if (prices_of != w.factor_builds) {
+      start_prices(w);
+      prices_of = w.factor_builds;
+    }
+    const int r = leaving_row(w);
+    if (r == 0) return;
+    const bool below = Rhs[r] < 0;
+    const Real* d = w.column_cost.data();
+    Real* a = compute_pivot_row(w, r);
+    const int v = dual_ratio_test(w, d, a, below);
+    if (v == 0) {
+      clear_products(a);
+      return;
+    }
+    careful_setpivcol(Lower[v], v, w.alpha.data());
+    const Real expected = (v <= Rows ? w.row[v] : a[v - Rows]) * (Lower[v] ? 1 : -1);
+    const Real pivot_value = w.alpha[r];
+    if (std::fabs(pivot_value - expected) > 1e-7 * (1 + std::fabs(expected)) ||
+        (below ? pivot_value >= 0 : pivot_value <= 0)) {
+      clear_products(a);
+      if (w.pivots_since_invert == 0) return;
+      refactor(w);
+      continue;
+    }
+    Ratio ratio;
+    ratio.row = r;
+    ratio.leaves_low = below;
+    const Real target = below ? 0 : Upbo[Bas[r]];
+    ratio.theta = std::max((Rhs[r] - target) / pivot_value, Real(0));
+    w.steps++;
+    update_row_weights(w, v, r);
+    update_prices(w, v, r, a);
+    pivot(w, v, ratio, true);
+    clear_products(a);
+    const Real value = -Rhs[0];  // the objective: it rises towards the optimum
+    if (value > best + 1e-12 * (1 + std::fabs(best))) {
+      best = value;
+      idle = 0;
+    } else {
+      idle++;
+    }
+  }
+}
 
 // One run of the careful method from the basis in the working state.
 int careful_run(Work& w, long budget) {
@@ -428,10 +690,15 @@ int careful_run(Work& w, long budget) {
 
 Work make_work() {
   Work w;
+  // The factor's two triangles and the pivots on top before it is rebuilt.
+  ensure_eta_columns(2 * Rows + kLongRefactorPeriod + 1);
   w.y = cleared_vector<Real>(Rows + 1);
   w.alpha = cleared_vector<Real>(Rows + 1);
+  w.row = cleared_vector<Real>(Rows + 1);
+  w.tau = cleared_vector<Real>(Rows + 1);
   w.skip = cleared_vector<char>(Sum + 1);
   w.weight = cleared_vector<Real>(Sum + 1);
+  w.row_weight.assign(Sum + 1, 1);
   for (int v = 1; v <= Sum; v++) {
     Real norm = 1;
     if (v > Rows) {
@@ -449,6 +716,10 @@ Work make_work() {
 int recover_lp() {
   Work w = make_work();
   const long budget = kBudgetSteps + kBudgetPerVariable * static_cast<long>(Sum);
+  sanitise_flags();
+  Extrad = 0;
+  refactor(w);
+  if (make_dual_feasible(w)) dual_run(w, budget);
   int result = careful_run(w, budget);
   if (result == STAT_FAILED) {
     restore_bounds(w);

@@ -125,12 +125,15 @@ void rhsmincol(Real theta, int row_nr, int varin);
 // column without a usable pivot is left out, nonbasic at 0, and
 // Solve_trouble becomes Trouble::singular_basis.
 void invert();
-// The same with threshold pivoting for the columns that are neither row nor
-// column singletons (largest magnitude among the open rows); a column whose
-// best pivot is below kCarefulPivotTolerance times its largest entry is left
-// out. Used by the recovery path only; prints nothing.
+// The same for the recovery path, as a sparse LU factor with threshold
+// pivoting written in product form (build_careful_factor): a column whose
+// entries left over the open rows are all below kCarefulPivotTolerance times
+// its largest entry is left out. Up to 2 Rows eta columns; prints nothing.
 void careful_invert();
+void build_careful_factor();
 constexpr Real kCarefulPivotTolerance = 1e-8;
+// Room in the eta file's column ends for count columns and one being condensed.
+void ensure_eta_columns(int count);
 // ftran, btran and setpivcol for the recovery path: the same products
 // without rounding values below the tolerances (only those below
 // kNegligible become 0).
