@@ -183,6 +183,28 @@ TEST(Recovery, VerboseModelIsToldThatTheCheckFailed) {
   delete_lp(lp);
 }
 
+TEST(Recovery, CyclingModelIsHandedOnAfterTheStall) {
+  // The classic cycling example: the specified pricing returns to the same
+  // degenerate basis for ever, so only the stall watch ends it; the careful
+  // path then reaches x = (1, 0, 1, 0) at -5/4.
+  lp_model* lp = build_model(4, "-0.75 20 -0.5 6", {{"0.25 -8 -1 9", ROW_LE, 0},
+                                                     {"0.5 -12 -0.5 3", ROW_LE, 0}});
+  set_upbo(lp, 3, 1);
+  lp->verbose = TRUE;
+  CaptureStderr();
+  EXPECT_EQ(solve(lp), STAT_OPTIMUM);
+  const std::string err = GetCapturedStderr();
+  EXPECT_NE(err.find("recovery: stall at level 1, solving the relaxation again carefully\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(lp->recoveries, 1);
+  EXPECT_EQ(lp->recovery_failures, 0);
+  const Real expected[] = {-1.25, -0.75, 0, 1, 0, 1, 0};  // objective, rows, columns
+  for (int i = 0; i <= lp->rows + lp->columns; i++)
+    EXPECT_NEAR(static_cast<double>(lp->best_solution[i]), expected[i], 1e-9) << i;
+  delete_lp(lp);
+}
+
 TEST(Recovery, DeepSearchEndsWithoutMachineStackRecursion) {
   // 2x - 2y = 1 has no integer point; the search branches on x and y in
   // turn, 60,000 levels deep, before every node is infeasible.
