@@ -415,7 +415,9 @@ lp_model* dense_basis_model() {
 
 // Vectors of every kind, each transformed many times in a row (so every
 // way ftran and btran may take is taken): ordinary values, values beyond
-// the range of doubles in the vector, and values whose sums leave it.
+// the range of doubles in the vector, and values whose sums leave it. Odd
+// rounds follow an ftran that applies nothing, so ftran starts on the Reals
+// and changes to the split copy part way through the file.
 TEST(EtaFile, FtranAndBtranGiveTheReferenceBitForBit) {
   lp_model* lp = dense_basis_model();
   prepare_root(lp);
@@ -440,6 +442,10 @@ TEST(EtaFile, FtranAndBtranGiveTheReferenceBitForBit) {
       for (int i = 0; i <= Rows; i++)
         vec[i] = (i % 3 == 1 ? 0 : c.scale * (Real(i + round) / 7 - 1));
       if (c.odd != 0) vec[3] = c.odd;
+      if (round % 2 == 1) {
+        std::vector<Real> zeros(Rows + 1);
+        ftran(1, Eta_size, zeros.data());
+      }
       std::vector<Real> expected = vec, got = vec;
       reference_ftran(expected);
       ftran(1, Eta_size, got.data());

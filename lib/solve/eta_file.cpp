@@ -27,6 +27,7 @@
 // represented by its negated column, so every step moves "up" from 0.
 #include <algorithm>
 #include <cfenv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -204,9 +205,12 @@ void apply_column(const E& eta, int begin, int pivot, Real x, Real* vec) {
   for (int k = begin; k < pivot; k++) vec[Eta_row_nr[k]] += x * eta[k];
 }
 
-void ftran_on_reals(int first, int last, Real* vec) {
+// Returns the last column applied: last, or the first column after which
+// the entries applied reach switch_at.
+int ftran_on_reals(int first, int last, Real* vec, long long switch_at) {
   const bool zeros_end_as_plus_zero = Epsel > 0;
   for (int j = first; j <= last; j++) {
+    if (ftran_entries_applied >= switch_at) return j - 1;
     const int begin = Eta_col_end[j - 1];
     const int pivot = Eta_col_end[j] - 1;
     const int r = Eta_row_nr[pivot];
@@ -222,6 +226,7 @@ void ftran_on_reals(int first, int last, Real* vec) {
       apply_column(RealArray{Eta_value}, begin, pivot, x, vec);
     vec[r] *= Eta_value[pivot];
   }
+  return last;
 }
 
 // The same updates on a split copy of vec: each sum is formed in 80 bits
@@ -258,11 +263,11 @@ bool ftran_on_split(int first, int last, Real* vec) {
     const int begin = Eta_col_end[j - 1];
     const int pivot = Eta_col_end[j] - 1;
     const int r = Eta_row_nr[pivot];
-    if (hi[r] == 0) continue;  // the value is 0 (a tiny one raised the underflow flag)
-    if (!is_finite_bits(Eta_value[pivot])) {
+    if (!is_finite_bits(Eta_value[pivot])) {  // the Reals make even a zero entry NaN
       kept = false;
       break;
     }
+    if (hi[r] == 0) continue;  // the value is 0 (a tiny one raised the underflow flag)
     const Real x = static_cast<Real>(hi[r]) + static_cast<Real>(lo[r]);
     ftran_entries_applied += pivot - begin;
     if (column_is_split(j))
@@ -295,14 +300,23 @@ bool ftran_on_split(int first, int last, Real* vec) {
 // could differ, and the closing rounding turns every zero into +0 when the
 // tolerance is positive. So those products are skipped then.
 // The split copy costs two passes over the rows; it pays for itself once
-// a few times that many entries are applied, which the previous call's
-// count predicts well enough (both ways give the same numbers).
+// a few times that many entries are applied. When the previous call's
+// count says so the split copy is used from the start; otherwise the Reals
+// are, until this call has applied that many entries, and the split copy
+// takes the remaining columns (both ways give the same numbers, from any
+// vector).
 void ftran(int first, int last, Real* vec) {
   split_new_columns();
-  const bool split_pays = ftran_entries_applied >= 4LL * (Rows + 1);
+  const long long pays = 4LL * (Rows + 1);
+  const bool split_pays = ftran_entries_applied >= pays;
   ftran_entries_applied = 0;
   if (Epsel > 0 && split_pays && ftran_on_split(first, last, vec)) return;  // rounded there
-  ftran_on_reals(first, last, vec);
+  const bool may_switch = Epsel > 0 && !split_pays;
+  const int done = ftran_on_reals(first, last, vec, may_switch ? pays : LLONG_MAX);
+  if (done < last) {
+    if (ftran_on_split(done + 1, last, vec)) return;
+    ftran_on_reals(done + 1, last, vec, LLONG_MAX);
+  }
   round_vector(vec, 0, Rows, Epsel);
 }
 
