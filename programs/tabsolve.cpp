@@ -201,7 +201,7 @@ void set_sense(options& o, int sense) {
   o.sense = sense;
 }
 
-struct option_spec {
+struct option_entry {
   const char* name;
   const char* value_name;  // nullptr for a switch
   const char* help;
@@ -209,7 +209,7 @@ struct option_spec {
 };
 
 // clang-format off
-constexpr option_spec kOptions[] = {
+constexpr option_entry kOptions[] = {
   {"min", nullptr, "minimise, whatever the model says", [](options& o, const char*) { set_sense(o, -1); }},
   {"max", nullptr, "maximise, whatever the model says", [](options& o, const char*) { set_sense(o, +1); }},
   {"epsilon", "X", "integer tolerance (default 0.001)",
@@ -260,7 +260,7 @@ void print_help() {
     std::printf("%-26s %s\n", left.c_str(), help);
   };
   for (const model_format& f : kFormats) line(f.option, nullptr, f.help);
-  for (const option_spec& o : kOptions) line(o.name, o.value_name, o.help);
+  for (const option_entry& o : kOptions) line(o.name, o.value_name, o.help);
   line("help", nullptr, "print this help and exit");
   line("version", nullptr, "print the version and exit");
   std::printf(
@@ -291,19 +291,19 @@ bool apply_option(options& o, std::string_view name, const char* value, const ch
     o.format = f;
     return false;
   }
-  for (const option_spec& spec : kOptions) {
-    if (name != spec.name) continue;
-    if (spec.value_name == nullptr) {
-      if (value != nullptr) bad_usage("option '--%s' takes no value", spec.name);
-      spec.apply(o, nullptr);
+  for (const option_entry& entry : kOptions) {
+    if (name != entry.name) continue;
+    if (entry.value_name == nullptr) {
+      if (value != nullptr) bad_usage("option '--%s' takes no value", entry.name);
+      entry.apply(o, nullptr);
       return false;
     }
     if (value != nullptr) {
-      spec.apply(o, value);
+      entry.apply(o, value);
       return false;
     }
-    if (next == nullptr) bad_usage("option '--%s' needs a value", spec.name);
-    spec.apply(o, next);
+    if (next == nullptr) bad_usage("option '--%s' needs a value", entry.name);
+    entry.apply(o, next);
     return true;
   }
   bad_usage("unknown option '--%.*s'", static_cast<int>(name.size()), name.data());

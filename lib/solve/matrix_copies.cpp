@@ -146,15 +146,22 @@ void walk_columns(const V* value, const Y& y, Real* acc, bool skip_fixed) {
 // entries are read once for both sums, two columns at a time (four
 // independent chains of additions), and each sum still adds its own terms
 // in its own order, as two separate walks would.
+// Adds the terms of entries k..end - 1 to both sums, in entry order.
 template <class V, class Y1, class Y2>
-void column_products_pair(const V* value, const int* row, const Y1& y1, const Y2& y2, int j,
-                          Real* acc1, Real* acc2) {
-  Real d1 = 0, d2 = 0;
-  for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+void add_terms_pair(const V* value, const int* row, const Y1& y1, const Y2& y2, int k, int end,
+                    Real& d1, Real& d2) {
+  for (; k < end; k++) {
     const Real a = static_cast<Real>(value[k]);
     d1 += y1[row[k]] * a;
     d2 += y2[row[k]] * a;
   }
+}
+
+template <class V, class Y1, class Y2>
+void column_products_pair(const V* value, const int* row, const Y1& y1, const Y2& y2, int j,
+                          Real* acc1, Real* acc2) {
+  Real d1 = 0, d2 = 0;
+  add_terms_pair(value, row, y1, y2, Col_end[j - 1], Col_end[j], d1, d2);
   acc1[j] = d1;
   acc2[j] = d2;
 }
@@ -162,7 +169,7 @@ void column_products_pair(const V* value, const int* row, const Y1& y1, const Y2
 template <class V, class Y1, class Y2>
 void two_columns_products_pair(const V* value, const int* row, const Y1& y1, const Y2& y2, int j0,
                                int j1, Real* acc1, Real* acc2) {
-  int k0 = Col_end[j0 - 1], k1 = Col_end[j1 - 1];
+  const int k0 = Col_end[j0 - 1], k1 = Col_end[j1 - 1];
   const int e0 = Col_end[j0], e1 = Col_end[j1];
   const int common = std::min(e0 - k0, e1 - k1);
   Real a0 = 0, b0 = 0, a1 = 0, b1 = 0;
@@ -174,16 +181,8 @@ void two_columns_products_pair(const V* value, const int* row, const Y1& y1, con
     a1 += y1[r1] * v1;
     b1 += y2[r1] * v1;
   }
-  for (k0 += common; k0 < e0; k0++) {
-    const Real v = static_cast<Real>(value[k0]);
-    a0 += y1[row[k0]] * v;
-    b0 += y2[row[k0]] * v;
-  }
-  for (k1 += common; k1 < e1; k1++) {
-    const Real v = static_cast<Real>(value[k1]);
-    a1 += y1[row[k1]] * v;
-    b1 += y2[row[k1]] * v;
-  }
+  add_terms_pair(value, row, y1, y2, k0 + common, e0, a0, b0);
+  add_terms_pair(value, row, y1, y2, k1 + common, e1, a1, b1);
   acc1[j0] = a0;
   acc2[j0] = b0;
   acc1[j1] = a1;
