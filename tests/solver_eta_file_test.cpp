@@ -57,6 +57,39 @@ TEST(RoundingRule, TwentiethWarningIsFollowedBySuppressionLine) {
   Warn_count = 0;
 }
 
+// The shortcut decides only where round_in_place and round_to_zero leave
+// the value's bits as they are and print nothing; it takes the common
+// cases, and no tolerance it cannot use.
+TEST(RoundingRule, KeptOnTheBitsOnlyWhereTheRuleKeepsTheValueSilently) {
+  const Real denormal_tol = real_from_bits(std::uint64_t{1} << 40, 0);
+  const Real nan = real_from_bits(std::uint64_t{3} << 62, 0x7fff);
+  const Real tols[] = {1e-11L, 1e-9,          0,   -1e-6, real_from_bits(std::uint64_t{1} << 63, 1),
+                       denormal_tol, LDBL_MAX, nan, real_from_bits(std::uint64_t{1} << 63, 0x7fff)};
+  for (const Real tol : tols) {
+    for (const Real x : special_reals(tol > 0 ? tol : Real(1e-6))) {
+      if (!KeptByRounding(tol)(x)) continue;
+      Warn_count = 0;
+      Real y = x;
+      CaptureStderr();
+      round_in_place(y, tol);
+      const Real z = round_to_zero(x, tol);
+      EXPECT_EQ(GetCapturedStderr(), "") << d(x) << " " << d(tol);
+      EXPECT_TRUE(same_bits(y, x)) << d(x) << " " << d(tol);
+      EXPECT_TRUE(same_bits(z, x)) << d(x) << " " << d(tol);
+    }
+  }
+  Warn_count = 0;
+  const KeptByRounding kept(1e-9);
+  EXPECT_TRUE(kept(Real(0)));
+  EXPECT_TRUE(kept(2 * Real(1e-9)));
+  EXPECT_TRUE(kept(-3.5));
+  EXPECT_FALSE(kept(std::nextafter(2 * Real(1e-9), Real(0))));
+  EXPECT_FALSE(kept(-Real(0)));
+  EXPECT_FALSE(kept(nan));
+  for (const Real tol : {Real(0), Real(-1e-6), denormal_tol, LDBL_MAX, nan})
+    EXPECT_FALSE(KeptByRounding(tol).usable()) << d(tol);
+}
+
 namespace {
 
 // Four basic columns that exercise each placement step of invert:

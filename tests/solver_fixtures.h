@@ -3,6 +3,10 @@
 #ifndef TABMODEL_SOLVER_FIXTURES_H
 #define TABMODEL_SOLVER_FIXTURES_H
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,51 @@ inline void prepare_root(lp_model* lp) {
 }
 
 inline double d(Real x) { return static_cast<double>(x); }
+
+// A Real made from its significand and sign-exponent bits, for the
+// encodings no arithmetic produces (pseudo-denormals, unnormals, ...).
+inline Real real_from_bits(std::uint64_t significand, std::uint16_t sign_exponent) {
+  Real x;
+  std::memset(&x, 0, sizeof x);
+  std::memcpy(&x, &significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&x) + 8, &sign_exponent, 2);
+  return x;
+}
+
+// Values that try the bit-level shortcuts around a tolerance tol > 0:
+// zeros, denormals, the odd encodings, NaN, infinities, and both signs of
+// the values just below, at and above tol / 2, tol and 2 tol.
+inline std::vector<Real> special_reals(Real tol) {
+  const std::uint64_t top = std::uint64_t{1} << 63;
+  std::vector<Real> out = {
+      real_from_bits(0, 0),                 // +0
+      real_from_bits(0, 0x8000),            // -0
+      real_from_bits(1, 0),                 // the smallest denormal
+      real_from_bits(top - 1, 0x8000),      // the largest denormal, negative
+      real_from_bits(top | 5, 0),           // pseudo-denormal
+      real_from_bits(top | 5, 0x8000),      // pseudo-denormal, negative
+      real_from_bits(top, 1),               // the smallest normal
+      real_from_bits(top >> 1, 0x3fff),     // unnormal
+      real_from_bits(top >> 1, 0xbfff),     // unnormal, negative
+      real_from_bits(0, 0x4001),            // pseudo-zero
+      real_from_bits(top | (top >> 1), 0x7fff),  // quiet NaN
+      real_from_bits(top | (top >> 1), 0xffff),  // negative quiet NaN
+      real_from_bits(top | 1, 0x7fff),      // signalling NaN
+      real_from_bits(top, 0x7fff),          // +inf
+      real_from_bits(top, 0xffff),          // -inf
+      real_from_bits(0, 0x7fff),            // pseudo-infinity
+      real_from_bits(1, 0x7fff),            // pseudo-NaN
+      1, 1e30L, LDBL_MAX,
+  };
+  for (const Real base : {Real(0.5) * tol, tol, 2 * tol, 3 * tol}) {
+    const Real near[] = {std::nextafter(base, Real(0)), base, std::nextafter(base, 2 * base)};
+    for (const Real x : near) {
+      out.push_back(x);
+      out.push_back(-x);
+    }
+  }
+  return out;
+}
 
 // best_solution as doubles: objective, rows, columns.
 inline std::vector<double> best_of(const lp_model* lp) {

@@ -288,3 +288,107 @@ TEST(Coldual, PricesWithTheDualShiftAndFindsNoneWhenRowCannotMove) {
   Extrad = 0;
   delete_lp(lp);
 }
+
+// The bit-level shortcuts of the pricing passes against the expressions
+// they stand for, over values of every encoding.
+TEST(PricingBits, NotBelowHoldsOnlyWhereNeitherSignedValueIsBelowBest) {
+  const Real nan = real_from_bits(std::uint64_t{3} << 62, 0x7fff);
+  const Real bests[] = {-1e-9, -3.5, -real_from_bits(std::uint64_t{1} << 63, 1), -1e30L,
+                        -real_from_bits(5, 0), -Real(0), 0, 1, nan, -HUGE_VALL};
+  for (const Real best : bests) {
+    const NotBelow not_below(best);
+    for (const Real x : special_reals(best < 0 ? -best : Real(1e-9))) {
+      std::uint64_t m;
+      std::uint16_t se;
+      real_bits(x, &m, &se);
+      for (const bool negate : {false, true}) {
+        if (not_below.bits(m, se, negate)) {
+          EXPECT_FALSE((negate ? -x : x) < best) << d(x) << " " << d(best) << " " << negate;
+        }
+      }
+    }
+  }
+  const NotBelow not_below(-1e-9);
+  const auto bits = [&](Real x, bool negate) {
+    std::uint64_t m;
+    std::uint16_t se;
+    real_bits(x, &m, &se);
+    return not_below.bits(m, se, negate);
+  };
+  EXPECT_TRUE(bits(0, false));
+  EXPECT_TRUE(bits(5, false));
+  EXPECT_TRUE(bits(-5, true));
+  EXPECT_TRUE(bits(-Real(1e-9), false));
+  EXPECT_FALSE(bits(-5, false));
+  EXPECT_FALSE(bits(5, true));
+  for (const Real best : {Real(-0.0), Real(1), nan, -real_from_bits(5, 0), -HUGE_VALL})
+    EXPECT_EQ(NotBelow(best).key, 0) << d(best);
+}
+
+TEST(PricingBits, NegativeScaledIsTheSignOfTheProduct) {
+  for (const Real p : {Real(1.5), Real(-1.5), real_from_bits(std::uint64_t{1} << 63, 1),
+                       -real_from_bits(std::uint64_t{1} << 63, 1), LDBL_MAX, -LDBL_MAX})
+    for (const bool lower : {false, true})
+      for (const Real g : {Real(1), Real(-1)}) {
+        std::uint64_t m;
+        std::uint16_t se;
+        real_bits(p, &m, &se);
+        const Real s = lower ? 1 : -1;
+        EXPECT_EQ(negative_scaled(se, lower, g < 0), s * g * p < 0) << d(p) << lower << d(g);
+      }
+}
+
+// Where the floor is reached, the dual ratio test's quotient -s d / h (here
+// s = 1, h = -p) neither beats best nor ties with it; the plain cases are
+// caught.
+TEST(PricingBits, QuotientFloorReachedOnlyWhereTheRatioCannotWinOrTie) {
+  const std::uint64_t top = std::uint64_t{1} << 63;
+  const Real nan = real_from_bits(top | (top >> 1), 0x7fff);
+  const Real bests[] = {1e24L, 1, 0.75, 3, real_from_bits(~std::uint64_t{0}, 0x3fff),
+                        real_from_bits(top, 1), real_from_bits(7, 0), 0, -Real(0), -2,
+                        LDBL_MAX, HUGE_VALL, nan};
+  const Real pivots[] = {1, 1.5, 0.7L, 3e-5L, 4e20L, real_from_bits(top, 1), real_from_bits(~std::uint64_t{0}, 0x7ffe)};
+  for (const Real best : bests) {
+    QuotientFloor floor;
+    floor.above(best);
+    for (const Real p : pivots) {
+      std::vector<Real> ds = {Real(1), Real(2), LDBL_MAX, real_from_bits(top, 1)};
+      const Real base = best * p;
+      for (Real x = base, n = 0; n < 3; n++, x = std::nextafter(x, Real(0))) ds.push_back(x);
+      for (Real x = base, n = 0; n < 3; n++, x = std::nextafter(x, HUGE_VALL)) ds.push_back(x);
+      ds.push_back(4 * base);
+      for (const Real dv : ds) {
+        std::uint64_t md, mp;
+        std::uint16_t sed, sep;
+        real_bits(dv, &md, &sed);
+        real_bits(p, &mp, &sep);
+        if (!is_normal_bits(md, sed) || !is_normal_bits(mp, sep) || dv < 0) continue;
+        const Real s = 1, h = -p;
+        const Real q = -s * dv / h;
+        if (floor.reached(md, sed, mp, sep)) {
+          EXPECT_FALSE(q < best || q == best) << d(dv) << " " << d(p) << " " << d(best);
+        }
+      }
+    }
+  }
+  const auto reached = [](Real best, Real dv, Real p) {
+    QuotientFloor floor;
+    floor.above(best);
+    std::uint64_t md, mp;
+    std::uint16_t sed, sep;
+    real_bits(dv, &md, &sed);
+    real_bits(p, &mp, &sep);
+    return floor.reached(md, sed, mp, sep);
+  };
+  EXPECT_TRUE(reached(1, 4, 1));
+  EXPECT_TRUE(reached(1, std::nextafter(Real(1), Real(2)), 1));
+  EXPECT_TRUE(reached(0, 1e-30L, 1));
+  EXPECT_TRUE(reached(real_from_bits(~std::uint64_t{0}, 0x3fff), 2, 1));
+  EXPECT_FALSE(reached(1, 1, 1));
+  EXPECT_FALSE(reached(1, 3, 4));
+  EXPECT_FALSE(reached(real_from_bits(~std::uint64_t{0}, 0x3fff),
+                       std::nextafter(Real(2), Real(0)), 1));
+  EXPECT_FALSE(reached(LDBL_MAX, LDBL_MAX, real_from_bits(top, 1)));
+  EXPECT_FALSE(reached(HUGE_VALL, LDBL_MAX, 1));
+  EXPECT_FALSE(reached(nan, 4, 1));
+}

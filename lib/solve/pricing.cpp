@@ -50,28 +50,45 @@ short colprim(int* colnr, short bound_flip, Real* cost_row) {
   *colnr = 0;
   Real best = -Epsd;
   const auto consider = [&](int v) {
-    if (Basis[v] || Upbo[v] <= 0) return;
+    if (Basis[v] || Upbo[v] <= 0) return false;
     const Real d = Lower[v] ? cost_row[v] : -cost_row[v];
     if (d < best) {
       best = d;
       *colnr = v;
+      return true;
     }
+    return false;
   };
   if (!bound_flip) {
     std::memset(cost_row + 1, 0, sizeof(Real) * Sum);  // +0 by its bits
     cost_row[0] = 1;
     btran(cost_row);
     price_columns(cost_row);
-    // Rounding and choosing in one pass: each entry is rounded before it
-    // is looked at, and the warnings come in index order as before.
-    const Real tol = Epsd;
-    for (int v = 1; v <= Sum; v++) {
-      round_in_place(cost_row[v], tol);
-      consider(v);
-    }
-  } else {
-    for (int v = 1; v <= Sum; v++) consider(v);
   }
+  // Rounding and choosing in one pass: each entry is rounded before it
+  // is looked at, and the warnings come in index order as before.
+  const Real tol = Epsd;
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  // Most entries are decided on their bits: kept as they are by the
+  // rounding, and not below best with the sign the variable's bound gives.
+  const KeptByRounding kept(tol);
+  const bool rounding = !bound_flip;
+  const bool use_bits = bound_flip || kept.usable();
+  NotBelow not_below(use_bits ? best : Real(0));
+  for (int v = 1; v <= Sum; v++) {
+    std::uint64_t m;
+    std::uint16_t se;
+    real_bits(cost_row[v], &m, &se);
+    if (not_below.bits(m, se, !Lower[v]) & (!rounding | kept.bits(m, se))) continue;
+    if (rounding) round_in_place(cost_row[v], tol);
+    if (consider(v)) not_below = NotBelow(use_bits ? best : Real(0));
+  }
+#else
+  for (int v = 1; v <= Sum; v++) {
+    if (!bound_flip) round_in_place(cost_row[v], tol);
+    consider(v);
+  }
+#endif
   if (Lp->trace_pivots) {
     if (*colnr > 0)
       std::fprintf(stderr, "col_prim:%7d, reduced cost: % 18.10f\n", *colnr,
@@ -197,6 +214,18 @@ struct DualChoice {
   int colnr = 0;
   Real best_ratio = Infinite;
   Real best_pivot = 0;
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  bool g_negative = false;
+  QuotientFloor floor;  // above best_ratio
+
+  void start(Real g_value) {
+    g = g_value;
+    g_negative = g < 0;
+    floor.above(best_ratio);
+  }
+#else
+  void start(Real g_value) { g = g_value; }
+#endif
 
   // Variable v, known nonbasic, with its rounded entries.
   void offer_nonbasic(int v, const Real& p, const Real& d) {
@@ -209,10 +238,36 @@ struct DualChoice {
       best_ratio = q;
       best_pivot = h;
       colnr = v;
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+      floor.above(best_ratio);
+#endif
     }
   }
+  // The same, most offers decided on the bits. With p normal, h = +-p
+  // exactly, its sign read from the bits; a candidate (h < 0) with d
+  // normal and q = -s d / h > 0 has |q| = |d| / |p| rounded, so the
+  // quotient floor tells when q is above best_ratio and can neither win
+  // nor tie.
+  void offer_fast(int v, const Real& p, const Real& d) {
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+    std::uint64_t mp;
+    std::uint16_t sep;
+    real_bits(p, &mp, &sep);
+    if ((mp | (sep & 0x7fff)) == 0) return;  // is_zero(p)
+    if (is_normal_bits(mp, sep)) {
+      const bool lower = Lower[v] != 0;
+      if (!negative_scaled(sep, lower, g_negative)) return;
+      std::uint64_t md;
+      std::uint16_t sed;
+      real_bits(d, &md, &sed);
+      if (is_normal_bits(md, sed) && ((sed >> 15) != 0) != lower && floor.reached(md, sed, mp, sep))
+        return;
+    }
+#endif
+    offer_nonbasic(v, p, d);
+  }
   void offer(int v, const Real* pivot_row, const Real* cost_row) {
-    if (!Basis[v]) offer_nonbasic(v, pivot_row[v], cost_row[v]);
+    if (!Basis[v]) offer_fast(v, pivot_row[v], cost_row[v]);
   }
 };
 
@@ -251,6 +306,57 @@ void round_dual_rows(Real* pivot_row, Real* cost_row, int first, int last) {
   }
 }
 
+// The columns' part of price_dual_rows on the matrix copies: d and a are
+// the products (scratch arrays). Copying in, rounding and clearing the
+// scratch in one pass, each entry rounded as round_dual_rows would (pivot
+// row first), and each variable offered once its entries are final, in
+// increasing order. A +0 product rounds to +0 whatever the tolerance, and
+// is no candidate. (The scratch entries of basic columns are +0 already.)
+void price_dual_columns(Real* pivot_row, Real* cost_row, Real* a, Real* d, const Real& shift,
+                        DualChoice* choice) {
+  const Real pivot_tol = Epsel, cost_tol = Epsd, two_cost_tol = 2 * cost_tol;
+  const KeptByRounding pivot_kept(pivot_tol), cost_kept(cost_tol);
+  PivotRowNonzeros& nz = pivot_nonzeros;
+  // d - shift is +0 when d has shift's bits, shift finite in a canonical
+  // encoding (x - x); and +0 rounds to +0. Pivot entries the rounding
+  // keeps silently are copied by their bits.
+  std::uint64_t shift_m;
+  std::uint16_t shift_se;
+  real_bits(shift, &shift_m, &shift_se);
+  const bool shift_plain = is_normal_bits(shift_m, shift_se) ||
+                           ((shift_se & 0x7fff) == 0 && (shift_m >> 63) == 0);
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    if (!Basis[v]) {
+      if (is_plus_zero(a[j])) {
+        set_plus_zero(pivot_row[v]);
+        if (shift_plain && same_bits(d[j], shift)) {
+          set_plus_zero(cost_row[v]);
+        } else {
+          const Real t = d[j] - shift;
+          cost_row[v] = std::fabs(t) >= two_cost_tol ? t : round_to_zero(t, cost_tol);
+        }
+      } else {
+        if (pivot_kept(a[j]))
+          std::memcpy(&pivot_row[v], &a[j], sizeof(Real));
+        else
+          pivot_row[v] = round_to_zero(a[j], pivot_tol);
+        // |t| >= 2 tol is round_to_zero's own first test.
+        const Real t = d[j] - shift;
+        cost_row[v] = std::fabs(t) >= two_cost_tol ? t : round_to_zero(t, cost_tol);
+        nz.note(v, pivot_row[v]);
+        choice->offer_fast(v, pivot_row[v], cost_row[v]);
+        set_plus_zero(a[j]);
+      }
+      set_plus_zero(d[j]);
+    } else {
+      if (!pivot_kept(pivot_row[v])) round_in_place(pivot_row[v], pivot_tol);
+      if (!cost_kept(cost_row[v])) round_in_place(cost_row[v], cost_tol);
+      nz.note(v, pivot_row[v]);
+    }
+  }
+}
+
 // Row row_nr of B^-1 times every nonbasic column, and the reduced costs
 // of the shifted objective, both rounded. Where the matrix copies serve,
 // each variable is offered to `choice` as soon as its entries are final
@@ -274,36 +380,15 @@ bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* ch
     nz.start(pivot_row);
     round_in_place(pivot_row[0], pivot_tol);
     round_in_place(cost_row[0], cost_tol);
+    // Entries the rounding keeps silently are left alone on their bits.
+    const KeptByRounding pivot_kept(pivot_tol), cost_kept(cost_tol);
     for (int v = 1; v <= Rows; v++) {
-      round_in_place(pivot_row[v], pivot_tol);
-      round_in_place(cost_row[v], cost_tol);
+      if (!pivot_kept(pivot_row[v])) round_in_place(pivot_row[v], pivot_tol);
+      if (!cost_kept(cost_row[v])) round_in_place(cost_row[v], cost_tol);
       nz.note(v, pivot_row[v]);
       choice->offer(v, pivot_row, cost_row);
     }
-    // Copying in, rounding and clearing the scratch in one pass, each
-    // entry rounded as the loop below would (pivot row first). A +0
-    // product rounds to +0 whatever the tolerance, and is no candidate.
-    // (The scratch entries of basic columns are +0 already.)
-    for (int j = 1; j <= Columns; j++) {
-      const int v = Rows + j;
-      if (!Basis[v]) {
-        if (is_plus_zero(a[j])) {
-          set_plus_zero(pivot_row[v]);
-          cost_row[v] = round_to_zero(d[j] - shift, cost_tol);
-        } else {
-          pivot_row[v] = round_to_zero(a[j], pivot_tol);
-          cost_row[v] = round_to_zero(d[j] - shift, cost_tol);
-          nz.note(v, pivot_row[v]);
-          choice->offer_nonbasic(v, pivot_row[v], cost_row[v]);
-          set_plus_zero(a[j]);
-        }
-        set_plus_zero(d[j]);
-      } else {
-        round_in_place(pivot_row[v], pivot_tol);
-        round_in_place(cost_row[v], cost_tol);
-        nz.note(v, pivot_row[v]);
-      }
-    }
+    price_dual_columns(pivot_row, cost_row, a, d, shift, choice);
     return true;
   }
   pivot_nonzeros.row = nullptr;
@@ -327,7 +412,7 @@ bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* ch
 short coldual(int row_nr, int* colnr, short bound_flip, Real* pivot_row, Real* cost_row) {
   Doiter = FALSE;
   DualChoice choice;
-  choice.g = Rhs[row_nr] > Upbo[Bas[row_nr]] ? -1 : 1;
+  choice.start(Rhs[row_nr] > Upbo[Bas[row_nr]] ? -1 : 1);
   const bool chosen = !bound_flip && price_dual_rows(row_nr, pivot_row, cost_row, &choice);
   if (!chosen && pivot_nonzeros.describe(pivot_row)) {
     const PivotRowNonzeros& nz = pivot_nonzeros;

@@ -66,6 +66,72 @@ inline bool same_bits(const Real& a, const Real& b) {
 // x := +0 by its bits (one plain store, no trip through the FPU).
 inline void set_plus_zero(Real& x) { std::memset(&x, 0, sizeof x); }
 
+// Magnitude keys. For a finite value in a canonical encoding (zero and
+// denormals with the explicit integer bit clear, normals with it set), the
+// exponent field and significand read as one unsigned integer order the
+// values exactly by magnitude. NaN, infinities and the unnormal and
+// pseudo-denormal encodings have no key: the tests below never decide for
+// them (nor for denormals), and such values take the floating-point path.
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+using RealKey = unsigned __int128;
+inline RealKey magnitude_key(std::uint64_t m, std::uint16_t se) {
+  return (static_cast<RealKey>(se & 0x7fff) << 64) | m;
+}
+// x is normal (and finite).
+inline bool is_normal_bits(std::uint64_t m, std::uint16_t se) {
+  return ((m >> 63) != 0) & (static_cast<unsigned>((se & 0x7fff) - 1) < 0x7ffe);
+}
+// The key of |t| when t is normal, else 0 (no key).
+inline RealKey normal_key(const Real& t) {
+  std::uint64_t m;
+  std::uint16_t se;
+  real_bits(t, &m, &se);
+  return is_normal_bits(m, se) ? magnitude_key(m, se) : 0;
+}
+#endif
+
+// Decides on the bits that round_in_place(x, tol) leaves x as it is and
+// says nothing: x is +0, or normal with |x| >= 2 tol. Decides nothing
+// (always FALSE) unless 2 tol is positive and normal, so that tol > 0.
+struct KeptByRounding {
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  RealKey floor;  // key of 2 tol, 0: none
+  explicit KeptByRounding(Real tol) : floor(2 * tol > 0 ? normal_key(2 * tol) : 0) {}
+  bool usable() const { return floor != 0; }
+  // For x's bits, with usable() TRUE.
+  bool bits(std::uint64_t m, std::uint16_t se) const {
+    return ((m | se) == 0) | (is_normal_bits(m, se) & (magnitude_key(m, se) >= floor));
+  }
+  bool operator()(const Real& x) const {
+    std::uint64_t m;
+    std::uint16_t se;
+    real_bits(x, &m, &se);
+    return usable() && bits(m, se);
+  }
+#else
+  explicit KeptByRounding(Real) {}
+  bool usable() const { return false; }
+  bool operator()(const Real&) const { return false; }
+#endif
+};
+
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+// Decides on the bits of x that x (-x when negate) is not below best:
+// best is negative and normal, and x is +0, or normal with a positive sign
+// once negated or with |x| <= |best|. Decides nothing (always FALSE) for
+// any other best.
+struct NotBelow {
+  RealKey key;  // of |best|, 0: none
+  explicit NotBelow(const Real& best) : key(best < 0 ? normal_key(best) : 0) {}
+  // (Bitwise operators: the sign is the data's, branching on it costs.)
+  bool bits(std::uint64_t m, std::uint16_t se, bool negate) const {
+    const bool positive = ((se >> 15) != 0) == negate;
+    return (key != 0) & (((m | se) == 0) |
+                         (is_normal_bits(m, se) & (positive | (magnitude_key(m, se) <= key))));
+  }
+};
+#endif
+
 // Warnings about values close to a tolerance stop after this many.
 constexpr int kMaxRoundingWarnings = 20;
 
@@ -151,6 +217,55 @@ extern Trouble Solve_trouble;
 
 // ---------------------------------------------------------------------------
 // Pricing and ratio tests
+
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+// s g p < 0 for s, g = +-1 (s = 1 for a variable at its lower bound) and
+// a normal p with sign and exponent bits se.
+inline bool negative_scaled(std::uint16_t se, bool lower, bool g_negative) {
+  return ((se >> 15) != 0) != (!lower != g_negative);
+}
+
+// The dual ratio test's bound: a normal value r above the best ratio so
+// far. For normal d and p, |d| / |p| >= r exactly means the rounded
+// quotient is at least r too, so above the best: no ratio to compare.
+struct QuotientFloor {
+  std::uint64_t m = 0;  // significand and exponent field of r
+  int e = 0;            // 0: no bound
+  // r := the next value above best (the smallest normal one when best is
+  // zero, negative or denormal); none for infinities, NaN and the
+  // non-canonical encodings.
+  void above(const Real& best) {
+    std::uint64_t bm;
+    std::uint16_t bse;
+    real_bits(best, &bm, &bse);
+    const int be = bse & 0x7fff;
+    if ((be == 0 && (bm >> 63) == 0) || (is_normal_bits(bm, bse) && (bse >> 15) != 0)) {
+      m = std::uint64_t{1} << 63;
+      e = 1;
+    } else if (is_normal_bits(bm, bse)) {
+      m = bm + 1;
+      e = be;
+      if (m == 0) {
+        m = std::uint64_t{1} << 63;
+        e = be + 1 == 0x7fff ? 0 : be + 1;
+      }
+    } else {
+      e = 0;
+    }
+  }
+  // |d| >= r |p| exactly, for normal d and p given by their bits (FALSE
+  // without a bound). With x = m 2^(e - 16446) the test is
+  // md 2^(ed - e - ep + 16446) >= m mp, the right side in [2^126, 2^128).
+  // k >= 65 holds, k <= 62 fails, and k = 63, 64 are computed. (Without
+  // branches: the outcome varies from entry to entry.)
+  bool reached(std::uint64_t md, std::uint16_t sed, std::uint64_t mp, std::uint16_t sep) const {
+    const int k = (sed & 0x7fff) - e - (sep & 0x7fff) + 16446;
+    const int shift = k < 63 ? 0 : (k > 64 ? 64 : k);
+    const bool near = (k >= 63) & ((static_cast<RealKey>(md) << shift) >= static_cast<RealKey>(m) * mp);
+    return (e != 0) & ((k >= 65) | near);
+  }
+};
+#endif
 
 short colprim(int* colnr, short bound_flip, Real* cost_row);
 short rowprim(int colnr, int* row_nr, Real* theta, Real* pcol);
