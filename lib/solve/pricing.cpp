@@ -318,32 +318,39 @@ void price_dual_columns(Real* pivot_row, Real* cost_row, Real* a, Real* d, const
   const KeptByRounding pivot_kept(pivot_tol), cost_kept(cost_tol);
   PivotRowNonzeros& nz = pivot_nonzeros;
   // d - shift is +0 when d has shift's bits, shift finite in a canonical
-  // encoding (x - x); and +0 rounds to +0. Pivot entries the rounding
+  // encoding (x - x), and +0 rounds to +0. Pivot entries the rounding
   // keeps silently are copied by their bits.
   std::uint64_t shift_m;
   std::uint16_t shift_se;
   real_bits(shift, &shift_m, &shift_se);
   const bool shift_plain = is_normal_bits(shift_m, shift_se) ||
                            ((shift_se & 0x7fff) == 0 && (shift_m >> 63) == 0);
+  // With a shift of +0 (no shift, the common case), d - shift is d itself
+  // for +0 and normal values, and those the rounding keeps are copied too.
+  const bool no_shift = is_plus_zero(shift);
+  const auto price_cost = [&](int v, int j) {
+    if (no_shift && cost_kept(d[j])) {
+      std::memcpy(&cost_row[v], &d[j], sizeof(Real));
+    } else if (shift_plain && same_bits(d[j], shift)) {
+      set_plus_zero(cost_row[v]);
+    } else {
+      // |t| >= 2 tol is round_to_zero's own first test.
+      const Real t = d[j] - shift;
+      cost_row[v] = std::fabs(t) >= two_cost_tol ? t : round_to_zero(t, cost_tol);
+    }
+  };
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     if (!Basis[v]) {
       if (is_plus_zero(a[j])) {
         set_plus_zero(pivot_row[v]);
-        if (shift_plain && same_bits(d[j], shift)) {
-          set_plus_zero(cost_row[v]);
-        } else {
-          const Real t = d[j] - shift;
-          cost_row[v] = std::fabs(t) >= two_cost_tol ? t : round_to_zero(t, cost_tol);
-        }
+        price_cost(v, j);
       } else {
         if (pivot_kept(a[j]))
           std::memcpy(&pivot_row[v], &a[j], sizeof(Real));
         else
           pivot_row[v] = round_to_zero(a[j], pivot_tol);
-        // |t| >= 2 tol is round_to_zero's own first test.
-        const Real t = d[j] - shift;
-        cost_row[v] = std::fabs(t) >= two_cost_tol ? t : round_to_zero(t, cost_tol);
+        price_cost(v, j);
         nz.note(v, pivot_row[v]);
         choice->offer_fast(v, pivot_row[v], cost_row[v]);
         set_plus_zero(a[j]);
