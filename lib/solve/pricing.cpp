@@ -65,8 +65,8 @@ short colprim(int* colnr, short bound_flip, Real* cost_row) {
     btran(cost_row);
     price_columns(cost_row);
   }
-  // Rounding and choosing in one pass: each entry is rounded before it
-  // is looked at, and the warnings come in index order as before.
+  // Rounding (new prices only) and choosing in one pass: each entry is
+  // rounded before it is looked at, and the warnings come in index order.
   const Real tol = Epsd;
 #if LDBL_MANT_DIG == 64 && defined(__x86_64__)
   // Most entries are decided on their bits: kept as they are by the
@@ -320,11 +320,15 @@ void price_dual_columns(Real* pivot_row, Real* cost_row, Real* a, Real* d, const
   // d - shift is +0 when d has shift's bits, shift finite in a canonical
   // encoding (x - x), and +0 rounds to +0. Pivot entries the rounding
   // keeps silently are copied by their bits.
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
   std::uint64_t shift_m;
   std::uint16_t shift_se;
   real_bits(shift, &shift_m, &shift_se);
   const bool shift_plain = is_normal_bits(shift_m, shift_se) ||
                            ((shift_se & 0x7fff) == 0 && (shift_m >> 63) == 0);
+#else
+  const bool shift_plain = false;
+#endif
   // With a shift of +0 (no shift, the common case), d - shift is d itself
   // for +0 and normal values, and those the rounding keeps are copied too.
   const bool no_shift = is_plus_zero(shift);
