@@ -51,6 +51,11 @@ struct InvertWork {
   std::vector<Real> column;      // [0..Rows] dense work column
   std::vector<int> queue_col;    // column singletons found, in order
   std::vector<int> queue_row;    // and their rows
+  // The columns to place that have an entry in open row r, one per entry:
+  // to_place[to_place_start[r] .. to_place_start[r + 1] - 1]. Rows can be
+  // far longer than the basic columns' share of them.
+  std::vector<int> to_place_start;  // [0..Rows + 1]
+  std::vector<int> to_place;
 };
 InvertWork work;
 
@@ -58,9 +63,6 @@ InvertWork work;
 inline void ensure_eta_room() {
   while (Eta_alloc - Eta_col_end[Eta_size] < Rows + 2) resize_eta();
 }
-
-// Positions of the row index of row r: Col_no[row_begin(r) .. Row_end[r]].
-inline int row_begin(int r) { return Row_end[r - 1] + 1; }
 
 void report_close_value(Real magnitude, Real tol) {
   Warn_count++;
@@ -625,16 +627,34 @@ void count_basic_entries() {
     else
       work.row_open[Bas[r]] = FALSE;
   }
-  for (int r = 1; r <= Rows; r++) {
-    if (!work.row_open[r]) continue;
-    for (int k = row_begin(r); k <= Row_end[r]; k++) {
-      const int j = Col_no[k];
-      if (work.col_place[j]) {
-        work.col_count[j]++;
-        work.row_count[r]++;
-      }
+  // Counted from the basic columns' entries, which are far fewer than the
+  // open rows' entries when rows are long.
+  for (int j = 1; j <= Columns; j++) {
+    if (!work.col_place[j]) continue;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i == 0 || !work.row_open[i]) continue;
+      work.col_count[j]++;
+      work.row_count[i]++;
     }
   }
+  if (static_cast<int>(work.to_place_start.size()) < Rows + 2)
+    resize_or_die(work.to_place_start, Rows + 2);
+  int* start = work.to_place_start.data();
+  start[0] = 0;
+  for (int r = 0; r <= Rows; r++) start[r + 1] = start[r] + work.row_count[r];
+  if (static_cast<int>(work.to_place.size()) < start[Rows + 1])
+    resize_or_die(work.to_place, start[Rows + 1]);
+  std::vector<int>& next = work.queue_row;  // free until the column singletons are found
+  for (int r = 0; r <= Rows; r++) next[r] = start[r];
+  for (int j = 1; j <= Columns; j++) {
+    if (!work.col_place[j]) continue;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i != 0 && work.row_open[i]) work.to_place[next[i]++] = j;
+    }
+  }
+  std::fill(next.begin(), next.begin() + Rows + 1, 0);
 }
 
 // The slack basis, with Rhs = Rh less what the variables at their upper
@@ -669,9 +689,9 @@ void place_row_singletons() {
       continue;
     }
     int j = 0;
-    for (int k = row_begin(r); k <= Row_end[r]; k++) {
-      if (work.col_place[Col_no[k]]) {
-        j = Col_no[k];
+    for (int k = work.to_place_start[r]; k < work.to_place_start[r + 1]; k++) {
+      if (work.col_place[work.to_place[k]]) {
+        j = work.to_place[k];
         break;
       }
     }
@@ -705,8 +725,8 @@ int find_column_singletons() {
     }
     work.row_open[r] = FALSE;
     work.row_count[r] = 0;
-    for (int k = row_begin(r); k <= Row_end[r]; k++)
-      if (work.col_place[Col_no[k]]) work.col_count[Col_no[k]]--;
+    for (int k = work.to_place_start[r]; k < work.to_place_start[r + 1]; k++)
+      if (work.col_place[work.to_place[k]]) work.col_count[work.to_place[k]]--;
     work.col_place[j] = FALSE;
     work.queue_col[queued] = j;
     work.queue_row[queued] = r;
