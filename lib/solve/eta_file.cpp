@@ -666,10 +666,13 @@ void start_from_slack_basis() {
   }
   for (int v = Rows + 1; v <= Sum; v++) Basis[v] = FALSE;
   for (int r = 0; r <= Rows; r++) Rhs[r] = Rh[r];
-  for (int j = 1; j <= Columns; j++) {
-    const int v = Rows + j;
-    if (Lower[v]) continue;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) Rhs[Mat[k].row_nr] -= Upbo[v] * Mat[k].value;
+  if (!subtract_upper_bound_terms(Rhs)) {
+    for (int j = 1; j <= Columns; j++) {
+      const int v = Rows + j;
+      if (Lower[v]) continue;
+      for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+        Rhs[Mat[k].row_nr] -= Upbo[v] * Mat[k].value;
+    }
   }
   for (int r = 1; r <= Rows; r++)
     if (!Lower[r]) Rhs[r] -= Upbo[r];

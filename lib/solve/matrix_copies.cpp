@@ -299,3 +299,40 @@ void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* ac
 }
 
 Real* matrix_copy_scratch(int which) { return mc.scratch[which].data(); }
+
+namespace {
+
+template <class V>
+void subtract_row_by_row(const V* value, Real* rhs) {
+  const int* start = mc.row_start.data();
+  const int* col = mc.row_col.data();
+  for (int i = 0; i <= mc.rows; i++) {
+    int k = start[i];
+    const int end = start[i + 1];
+    while (k < end && Lower[mc.rows + col[k]]) k++;
+    if (k == end) continue;  // untouched, as the column walk leaves it
+    Real r = rhs[i];
+    for (; k < end; k++) {
+      const int v = mc.rows + col[k];
+      if (!Lower[v]) r -= Upbo[v] * static_cast<Real>(value[k]);
+    }
+    rhs[i] = r;
+  }
+}
+
+}  // namespace
+
+bool subtract_upper_bound_terms(Real* rhs) {
+  if (!matrix_copies_current() || !mc.row_walk_ok) return false;
+  // The row walk reads every entry; the column walk only those of the
+  // columns at their upper bound, but stores every term.
+  long long at_upper = 0;
+  for (int j = 1; j <= mc.columns; j++)
+    if (!Lower[mc.rows + j]) at_upper += Col_end[j] - Col_end[j - 1];
+  if (8 * at_upper < mc.non_zeros) return false;
+  if (mc.as_double)
+    subtract_row_by_row(mc.row_val_d.data(), rhs);
+  else
+    subtract_row_by_row(mc.row_val_l.data(), rhs);
+  return true;
+}

@@ -40,6 +40,14 @@ void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed);
 // it column by column.
 void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2);
 
+// rhs[i] -= Upbo[v] a_ij for every column j whose variable v = Rows + j is
+// at its upper bound (Lower FALSE), as a walk over the columns in order
+// would subtract them, but row by row: each row's terms in the same order,
+// its running value kept in a register instead of stored and reloaded for
+// every term. FALSE when that does not pay or the row copy is missing; the
+// caller then walks the columns itself.
+bool subtract_upper_bound_terms(Real* rhs);
+
 // A scratch array of Columns + 1 entries, all +0 between uses: a caller that
 // multiplies into it sets every entry back to +0 when done (which = 0, 1).
 Real* matrix_copy_scratch(int which);
