@@ -46,6 +46,44 @@ TEST(Solve, SecondSolveStartsFromTheStoredBasis) {
   delete_lp(lp);
 }
 
+// A matrix entry changed between two solves of one record, its shape kept
+// (so the matrix copies could be taken for the old ones), solves as a fresh
+// record with that entry does, to its known optimum and iteration count.
+// Each first solve prices the slack basis once with the prices the second
+// solve starts from: the primal prices in the first case, the dual ones in
+// the second.
+TEST(Solve, MatrixEntryChangedBetweenSolvesSolvesAsAFreshRecord) {
+  struct Case {
+    const char* objective;
+    RowText row;
+    double optimum;
+    double first_cost;  // the changed entry
+    const char* changed_objective;
+    double changed_optimum;
+    int changed_iterations;
+  };
+  const Case cases[] = {
+      {"1 1", {"1 1", ROW_LE, 4}, 0, -1, "-1 1", -4, 1},
+      {"1 3", {"1 1", ROW_GE, 4}, 4, 5, "5 3", 12, 1},
+  };
+  for (const Case& c : cases) {
+    lp_model* lp = build_model(2, c.objective, {c.row});
+    ASSERT_EQ(solve(lp), STAT_OPTIMUM);
+    EXPECT_EQ(d(lp->best_solution[0]), c.optimum) << c.objective;
+    set_mat(lp, 0, 1, c.first_cost);
+    reset_basis(lp);
+    ASSERT_EQ(solve(lp), STAT_OPTIMUM);
+    EXPECT_EQ(d(lp->best_solution[0]), c.changed_optimum) << c.changed_objective;
+    EXPECT_EQ(lp->iterations_total, c.changed_iterations) << c.changed_objective;
+    lp_model* fresh = build_model(2, c.changed_objective, {c.row});
+    ASSERT_EQ(solve(fresh), STAT_OPTIMUM);
+    EXPECT_EQ(lp->iterations_total, fresh->iterations_total) << c.changed_objective;
+    EXPECT_EQ(best_of(lp), best_of(fresh)) << c.changed_objective;
+    delete_lp(fresh);
+    delete_lp(lp);
+  }
+}
+
 TEST(Solve, BindsTheModelAndWritesTheEtaFileSizesBack) {
   lp_model* a = production_model();
   lp_model* b = production_model();

@@ -7,7 +7,10 @@
 #include "matrix_copies.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "alloc.h"
@@ -31,6 +34,19 @@ struct MatrixCopies {
 };
 MatrixCopies mc;
 long generation = 0;
+
+// x <= 0, mostly from the bits: with the sign bit clear only a zero
+// qualifies (a positive value, a NaN or an invalid encoding compares
+// false); the rest go through the comparison itself.
+inline bool at_most_zero(const Real& x) {
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  std::uint64_t m;
+  std::uint16_t se;
+  real_bits(x, &m, &se);
+  if (!(se & 0x8000)) return (m | se) == 0;
+#endif
+  return x <= 0;
+}
 
 template <class V>
 void fill(const lp_model* lp, std::vector<V>& row_val, std::vector<V>& col_val) {
@@ -57,14 +73,16 @@ void fill(const lp_model* lp, std::vector<V>& row_val, std::vector<V>& col_val) 
 
 // Rows whose y is nonzero hold fewer than a third of the entries: the row
 // walk's scattered updates cost about three times a column walk's entry.
-bool row_walk_pays(const Real* y) {
-  if (!mc.row_walk_ok) return false;
+// Returns the entries the row walk would touch, or -1 when it does not pay.
+long long row_walk_entries(const Real* y) {
+  if (!mc.row_walk_ok) return -1;
   long long touched = 0;
   const long long limit = mc.non_zeros / 3;
   for (int i = 0; i <= mc.rows; i++)
-    if (!is_zero(y[i]) && (touched += mc.row_start[i + 1] - mc.row_start[i]) >= limit) return false;
-  return true;
+    if (!is_zero(y[i]) && (touched += mc.row_start[i + 1] - mc.row_start[i]) >= limit) return -1;
+  return touched;
 }
+bool row_walk_pays(const Real* y) { return row_walk_entries(y) >= 0; }
 
 template <class V>
 void walk_rows(const V* value, const Real* y, Real* acc, bool skip_fixed) {
@@ -77,7 +95,7 @@ void walk_rows(const V* value, const Real* y, Real* acc, bool skip_fixed) {
   }
   for (int j = 1; j <= mc.columns; j++) {
     const int v = mc.rows + j;
-    if (Basis[v] || (skip_fixed && Upbo[v] <= 0)) set_plus_zero(acc[j]);
+    if (Basis[v] || (skip_fixed && at_most_zero(Upbo[v]))) set_plus_zero(acc[j]);
   }
 }
 
@@ -131,7 +149,7 @@ void walk_columns(const V* value, const Y& y, Real* acc, bool skip_fixed) {
   int pending = 0;
   for (int j = 1; j <= mc.columns; j++) {
     const int v = mc.rows + j;
-    if (Basis[v] || (skip_fixed && Upbo[v] <= 0)) continue;
+    if (Basis[v] || (skip_fixed && at_most_zero(Upbo[v]))) continue;
     cols[pending++] = j;
     if (pending == 4) {
       four_column_products(value, row, y, cols, acc);
@@ -267,7 +285,9 @@ bool matrix_copies_current() {
   return mc.lp == Lp && mc.rows == Rows && mc.columns == Columns && mc.non_zeros == Non_zeros;
 }
 
-void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed) {
+namespace {
+
+void multiply_all(const Real* y, Real* acc, bool skip_fixed) {
   if (row_walk_pays(y)) {
     if (mc.as_double)
       walk_rows(mc.row_val_d.data(), y, acc, skip_fixed);
@@ -282,12 +302,10 @@ void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed) {
   }
 }
 
-long matrix_copies_generation() { return generation; }
-
-void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2) {
+void multiply_all_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2) {
   if (row_walk_pays(y1) || row_walk_pays(y2)) {
-    multiply_nonbasic(y1, acc1, false);
-    multiply_nonbasic(y2, acc2, false);
+    multiply_all(y1, acc1, false);
+    multiply_all(y2, acc2, false);
   } else if (mc.as_double && split_y(y1) && split_y(y2, mc.y2_hi, mc.y2_lo)) {
     walk_columns_pair(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()},
                       SplitY{mc.y2_hi.data(), mc.y2_lo.data()}, acc1, acc2);
@@ -295,6 +313,233 @@ void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* ac
     walk_columns_pair(mc.col_val_d.data(), y1, y2, acc1, acc2);
   } else {
     walk_columns_pair(mc.col_val_l.data(), y1, y2, acc1, acc2);
+  }
+}
+
+// A store of earlier products: y as of its latest call and, for each
+// column marked valid, y a_j summed over the current matrix copies. A row
+// whose y changes unmarks every column it holds, so a marked column's rows
+// all kept their bits since its sum was taken. Values go in and out by
+// memcpy, never through the floating-point stack.
+struct Products {
+  long generation = -1;              // of the matrix copies the sums were taken over
+  std::vector<Real> y;               // [0..rows]
+  std::vector<Real> value;           // [1..columns]
+  std::vector<unsigned char> valid;  // [1..columns]
+  std::vector<int> changed;          // [0..rows] scratch: the rows that changed
+  int full_run = 0;                  // calls in a row that reused nothing
+};
+Products stores[2];
+
+Products& store_of(ProductStore which) {
+  return stores[which == ProductStore::primal_prices ? 0 : 1];
+}
+
+// Takes in the call's y and unmarks the columns of the rows that changed;
+// returns the entries of those rows, or -1 with every mark cleared where
+// nothing is reused: new matrix copies, no row copy to find the columns of
+// a row, or changed rows holding more than a third of the entries, where
+// computing every column costs less than sorting them out.
+long long note_changes(Products& c, const Real* y) {
+  const int n = mc.rows + 1;
+  long long touched = -1;
+  int count = 0;
+  if (c.generation != generation) {
+    c.generation = generation;
+    resize_or_die(c.y, n);
+    resize_or_die(c.value, mc.columns + 1);
+    resize_or_die(c.valid, mc.columns + 1);
+    resize_or_die(c.changed, n);
+  } else if (mc.row_walk_ok) {
+    const int* start = mc.row_start.data();
+    const long long limit = mc.non_zeros / 3;
+    touched = 0;
+    for (int i = 0; i < n; i++) {
+      if (same_bits(y[i], c.y[i])) continue;
+      c.changed[count++] = i;
+      if ((touched += start[i + 1] - start[i]) > limit) {
+        touched = -1;
+        break;
+      }
+    }
+  }
+  if (touched < 0) {
+    std::memcpy(c.y.data(), y, sizeof(Real) * n);
+    std::memset(c.valid.data(), 0, c.valid.size());
+    c.full_run++;
+    return -1;
+  }
+  c.full_run = 0;
+  const int* start = mc.row_start.data();
+  const int* col = mc.row_col.data();
+  unsigned char* valid = c.valid.data();
+  for (int t = 0; t < count; t++) {
+    const int i = c.changed[t];
+    std::memcpy(&c.y[i], &y[i], sizeof(Real));
+    for (int k = start[i]; k < start[i + 1]; k++) valid[col[k]] = 0;
+  }
+  return touched;
+}
+
+bool left_out(int j, bool skip_fixed) {
+  const int v = mc.rows + j;
+  return Basis[v] || (skip_fixed && at_most_zero(Upbo[v]));
+}
+
+// Stores the sums just taken for columns cols[0..n - 1].
+void keep(Products& c, const int* cols, int n, const Real* acc) {
+  for (int t = 0; t < n; t++) {
+    std::memcpy(&c.value[cols[t]], &acc[cols[t]], sizeof(Real));
+    c.valid[cols[t]] = 1;
+  }
+}
+
+// After a walk that took every column it covers.
+void remember_all(Products& c, const Real* acc, bool skip_fixed) {
+  for (int j = 1; j <= mc.columns; j++) {
+    if (left_out(j, skip_fixed)) continue;
+    std::memcpy(&c.value[j], &acc[j], sizeof(Real));
+    c.valid[j] = 1;
+  }
+}
+
+// walk_columns, copying the marked columns' sums from the store and
+// storing the others'.
+template <class V, class Y>
+void walk_kept(const V* value, const Y& y, Products& c, Real* acc, bool skip_fixed) {
+  const int* row = mc.col_row.data();
+  const Real* kept = c.value.data();
+  const unsigned char* valid = c.valid.data();
+  const int columns = mc.columns;
+  int cols[4];
+  int pending = 0;
+  for (int j = 1; j <= columns; j++) {
+    if (left_out(j, skip_fixed)) continue;
+    if (valid[j]) {
+      std::memcpy(&acc[j], &kept[j], sizeof(Real));
+      continue;
+    }
+    cols[pending++] = j;
+    if (pending == 4) {
+      four_column_products(value, row, y, cols, acc);
+      keep(c, cols, 4, acc);
+      pending = 0;
+    }
+  }
+  for (int p = 0; p < pending; p++)
+    acc[cols[p]] = column_product(value, row, y, Col_end[cols[p] - 1], Col_end[cols[p]]);
+  keep(c, cols, pending, acc);
+}
+
+// walk_columns_pair with the first vector's sums kept in the store: a
+// marked column needs only the second product.
+template <class V, class Y1, class Y2>
+void walk_kept_pair(const V* value, const Y1& y1, const Y2& y2, Products& c, Real* acc1,
+                    Real* acc2) {
+  const int* row = mc.col_row.data();
+  const Real* kept = c.value.data();
+  const unsigned char* valid = c.valid.data();
+  const int columns = mc.columns;
+  int single[4];
+  int singles = 0, pending = 0;
+  for (int j = 1; j <= columns; j++) {
+    if (Basis[mc.rows + j]) continue;
+    if (valid[j]) {
+      std::memcpy(&acc1[j], &kept[j], sizeof(Real));
+      single[singles++] = j;
+      if (singles == 4) {
+        four_column_products(value, row, y2, single, acc2);
+        singles = 0;
+      }
+      continue;
+    }
+    if (pending == 0) {
+      pending = j;
+      continue;
+    }
+    two_columns_products_pair(value, row, y1, y2, pending, j, acc1, acc2);
+    const int both[2] = {pending, j};
+    keep(c, both, 2, acc1);
+    pending = 0;
+  }
+  for (int p = 0; p < singles; p++)
+    acc2[single[p]] = column_product(value, row, y2, Col_end[single[p] - 1], Col_end[single[p]]);
+  if (pending != 0) {
+    column_products_pair(value, row, y1, y2, pending, acc1, acc2);
+    keep(c, &pending, 1, acc1);
+  }
+}
+
+// Splitting y costs a few operations per row; it pays back on the loads of
+// a walk over at least as many entries as that. touched < 0: every column.
+bool split_pays(long long touched) { return touched < 0 || touched >= 2LL * (mc.rows + 1); }
+
+// Where y changes everywhere from call to call, storing the sums costs
+// more than the little it saves: after two calls in a row that reused
+// nothing the sums are no longer stored (all marks are clear), and are
+// again once a call finds few rows changed.
+bool storing_pays_not(const Products& c, long long touched) {
+  return touched < 0 && c.full_run > 1;
+}
+
+// multiply_nonbasic through store c, note_changes having returned touched.
+void multiply_noted(Products& c, long long touched, const Real* y, Real* acc, bool skip_fixed) {
+  if (storing_pays_not(c, touched)) {
+    multiply_all(y, acc, skip_fixed);
+    return;
+  }
+  // The row walk covers every column, the column walk only those of the
+  // changed rows (with at least their entries).
+  const long long by_rows = row_walk_entries(y);
+  if (by_rows >= 0 && (touched < 0 || 3 * by_rows < touched)) {
+    multiply_all(y, acc, skip_fixed);
+    remember_all(c, acc, skip_fixed);
+  } else if (mc.as_double && split_pays(touched) && split_y(y)) {
+    walk_kept(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}, c, acc, skip_fixed);
+  } else if (mc.as_double) {
+    walk_kept(mc.col_val_d.data(), y, c, acc, skip_fixed);
+  } else {
+    walk_kept(mc.col_val_l.data(), y, c, acc, skip_fixed);
+  }
+}
+
+}  // namespace
+
+void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed, ProductStore store) {
+  if (store == ProductStore::none) {
+    multiply_all(y, acc, skip_fixed);
+    return;
+  }
+  Products& c = store_of(store);
+  multiply_noted(c, note_changes(c, y), y, acc, skip_fixed);
+}
+
+long matrix_copies_generation() { return generation; }
+
+void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2,
+                            ProductStore store1) {
+  if (store1 == ProductStore::none) {
+    multiply_all_pair(y1, acc1, y2, acc2);
+    return;
+  }
+  Products& c = store_of(store1);
+  const long long touched = note_changes(c, y1);
+  if (storing_pays_not(c, touched)) {
+    multiply_all_pair(y1, acc1, y2, acc2);
+  } else if (row_walk_pays(y1) || row_walk_pays(y2)) {
+    multiply_noted(c, touched, y1, acc1, false);
+    multiply_all(y2, acc2, false);
+  } else if (mc.as_double && split_y(y2, mc.y2_hi, mc.y2_lo)) {
+    const SplitY split2{mc.y2_hi.data(), mc.y2_lo.data()};
+    if (split_pays(touched) && split_y(y1))
+      walk_kept_pair(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}, split2, c, acc1,
+                     acc2);
+    else
+      walk_kept_pair(mc.col_val_d.data(), y1, split2, c, acc1, acc2);
+  } else if (mc.as_double) {
+    walk_kept_pair(mc.col_val_d.data(), y1, y2, c, acc1, acc2);
+  } else {
+    walk_kept_pair(mc.col_val_l.data(), y1, y2, c, acc1, acc2);
   }
 }
 

@@ -29,16 +29,26 @@ bool matrix_copies_current();
 // valid while this number does not change.
 long matrix_copies_generation();
 
+// The earlier products a call may reuse. A caller that prices one vector
+// after another, each differing from the last in a few rows, names its own
+// store: a column none of whose rows changed bit for bit since its product
+// was last taken from that store's vector, with the same matrix copies,
+// adds the same terms in the same order, so its stored sum is copied. Only
+// one caller may use each store; every other call passes none.
+enum class ProductStore { none, primal_prices, dual_prices };
+
 // acc[j] := y a_j (y indexed 0..Rows, acc by column 1..Columns) for every
 // column j with Basis[Rows + j] FALSE and, if skip_fixed, Upbo[Rows + j] > 0.
 // acc must be +0 everywhere on entry; every other column's entry is left +0
 // (or, through the row walk, set back to +0).
-void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed);
+void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed,
+                       ProductStore store = ProductStore::none);
 
-// multiply_nonbasic(y1, acc1, false) and multiply_nonbasic(y2, acc2, false),
-// the two products taken in one walk over the matrix where both would walk
-// it column by column.
-void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2);
+// multiply_nonbasic(y1, acc1, false, store1) and multiply_nonbasic(y2, acc2,
+// false), the two products taken in one walk over the matrix where both
+// would walk it column by column.
+void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2,
+                            ProductStore store1 = ProductStore::none);
 
 // rhs[i] -= Upbo[v] a_ij for every column j whose variable v = Rows + j is
 // at its upper bound (Lower FALSE), as a walk over the columns in order

@@ -32,7 +32,7 @@ namespace {
 // y being cost_row[0..Rows]; the other columns keep 0.
 void price_columns(Real* cost_row) {
   if (matrix_copies_current()) {
-    multiply_nonbasic(cost_row, cost_row + Rows, true);
+    multiply_nonbasic(cost_row, cost_row + Rows, true, ProductStore::primal_prices);
     return;
   }
   for (int j = 1; j <= Columns; j++) {
@@ -384,7 +384,7 @@ bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* ch
     // columns keep what they held, as the column loop below leaves them.
     Real* d = matrix_copy_scratch(0);
     Real* a = matrix_copy_scratch(1);
-    multiply_nonbasic_pair(cost_row, d, pivot_row, a);
+    multiply_nonbasic_pair(cost_row, d, pivot_row, a, ProductStore::dual_prices);
     const Real shift = Extrad * cost_row[0];  // before row 0 is rounded
     const Real pivot_tol = Epsel, cost_tol = Epsd;
     PivotRowNonzeros& nz = pivot_nonzeros;
