@@ -581,18 +581,33 @@ void minoriteration(int colnr, int row_nr) {
   Eta_col_end[Eta_size] = pivot + 1;
 }
 
+// The step and the tolerance are read once, into locals: the rounding may
+// call out to warn, after which every global would be loaded again for
+// every entry, and an 80-bit load costs several plain ones.
+void subtract_condensed_column(Real theta) {
+  const Real tol = Epsb;
+  const int* row = Eta_row_nr;
+  const Real* value = Eta_value;
+  Real* rhs = Rhs;
+  const int end = Eta_col_end[Eta_size + 1];
+  for (int k = Eta_col_end[Eta_size]; k < end; k++) {
+    const int i = row[k];
+    rhs[i] = round_to_zero(rhs[i] - theta * value[k], tol);
+  }
+}
+
+void negate_condensed_column() {
+  const int end = Eta_col_end[Eta_size + 1];
+  for (int k = Eta_col_end[Eta_size]; k < end; k++) Eta_value[k] = -Eta_value[k];
+}
+
 void rhsmincol(Real theta, int row_nr, int varin) {
   if (row_nr > Rows) {
     std::fprintf(stderr, "Error: rhsmincol called with row_nr: %d, rows: %d\n", row_nr, Rows);
     std::fprintf(stderr, "This indicates numerical instability\n");
     terminate_process(1);
   }
-  const int begin = Eta_col_end[Eta_size];
-  const int end = Eta_col_end[Eta_size + 1];
-  for (int k = begin; k < end; k++) {
-    const int i = Eta_row_nr[k];
-    Rhs[i] = round_to_zero(Rhs[i] - theta * Eta_value[k], Epsb);
-  }
+  subtract_condensed_column(theta);
   Rhs[row_nr] = theta;
   Basis[Bas[row_nr]] = FALSE;
   Bas[row_nr] = varin;

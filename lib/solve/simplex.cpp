@@ -144,13 +144,8 @@ void iteration(int row_nr, int varin, Real* theta, Real up, short* bound_flip, s
     *theta = up;
     *lower = !*lower;
   }
-  const int begin = Eta_col_end[Eta_size];
-  const int end = Eta_col_end[Eta_size + 1];
-  const Real p = Eta_value[end - 1];
-  for (int k = begin; k < end; k++) {
-    const int i = Eta_row_nr[k];
-    Rhs[i] = round_to_zero(Rhs[i] - *theta * Eta_value[k], Epsb);
-  }
+  const Real p = Eta_value[Eta_col_end[Eta_size + 1] - 1];
+  subtract_condensed_column(*theta);
   if (!*bound_flip) {
     Rhs[row_nr] = *theta;
     const int leaving = Bas[row_nr];
@@ -161,7 +156,7 @@ void iteration(int row_nr, int varin, Real* theta, Real up, short* bound_flip, s
     if (!*lower && up < Infinite) {
       *lower = TRUE;
       Rhs[row_nr] = up - Rhs[row_nr];
-      for (int k = begin; k < end; k++) Eta_value[k] = -Eta_value[k];
+      negate_condensed_column();
     }
     addetacol();
     Num_inv++;

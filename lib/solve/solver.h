@@ -187,6 +187,11 @@ void setpivcol(short lower, int varin, Real* vec);
 void minoriteration(int colnr, int row_nr);
 // Updates Rhs along the condensed column; varin becomes basic in row_nr.
 void rhsmincol(Real theta, int row_nr, int varin);
+// Rhs[i] := round_to_zero(Rhs[i] - theta a_i, Epsb) over the entries a_i of
+// the condensed column.
+void subtract_condensed_column(Real theta);
+// Negates every entry of the condensed column.
+void negate_condensed_column();
 // Rebuilds the eta file and Rhs for the basis in Bas/Basis/Lower. A basic
 // column without a usable pivot is left out, nonbasic at 0, and
 // Solve_trouble becomes Trouble::singular_basis.
