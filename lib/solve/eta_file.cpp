@@ -55,6 +55,7 @@ struct InvertWork {
   // to_place[to_place_start[r] .. to_place_start[r + 1] - 1]. Rows can be
   // far longer than the basic columns' share of them.
   std::vector<int> to_place_start;  // [0..Rows + 1]
+  std::vector<int> to_place_next;   // [0..Rows] filling to_place
   std::vector<int> to_place;
 };
 InvertWork work;
@@ -625,6 +626,19 @@ void clear_to(std::vector<T>& v, int n) {
   std::fill(v.begin(), v.begin() + n, T{});
 }
 
+// visit(j, i) for every entry of a basic column j still to place that lies
+// in an open row i (the objective row is never open).
+template <class Visit>
+void for_each_entry_to_place(const Visit& visit) {
+  for (int j = 1; j <= Columns; j++) {
+    if (!work.col_place[j]) continue;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i != 0 && work.row_open[i]) visit(j, i);
+    }
+  }
+}
+
 // Marks the basic columns to place, closes the rows of basic slacks and
 // counts, per open row and per column to place, their common entries.
 void count_basic_entries() {
@@ -644,32 +658,22 @@ void count_basic_entries() {
   }
   // Counted from the basic columns' entries, which are far fewer than the
   // open rows' entries when rows are long.
-  for (int j = 1; j <= Columns; j++) {
-    if (!work.col_place[j]) continue;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
-      const int i = Mat[k].row_nr;
-      if (i == 0 || !work.row_open[i]) continue;
-      work.col_count[j]++;
-      work.row_count[i]++;
-    }
-  }
-  if (static_cast<int>(work.to_place_start.size()) < Rows + 2)
+  for_each_entry_to_place([](int j, int i) {
+    work.col_count[j]++;
+    work.row_count[i]++;
+  });
+  if (static_cast<int>(work.to_place_start.size()) < Rows + 2) {
     resize_or_die(work.to_place_start, Rows + 2);
+    resize_or_die(work.to_place_next, Rows + 1);
+  }
   int* start = work.to_place_start.data();
   start[0] = 0;
   for (int r = 0; r <= Rows; r++) start[r + 1] = start[r] + work.row_count[r];
   if (static_cast<int>(work.to_place.size()) < start[Rows + 1])
     resize_or_die(work.to_place, start[Rows + 1]);
-  std::vector<int>& next = work.queue_row;  // free until the column singletons are found
-  for (int r = 0; r <= Rows; r++) next[r] = start[r];
-  for (int j = 1; j <= Columns; j++) {
-    if (!work.col_place[j]) continue;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
-      const int i = Mat[k].row_nr;
-      if (i != 0 && work.row_open[i]) work.to_place[next[i]++] = j;
-    }
-  }
-  std::fill(next.begin(), next.begin() + Rows + 1, 0);
+  int* next = work.to_place_next.data();
+  std::copy(start, start + Rows + 1, next);
+  for_each_entry_to_place([next](int j, int i) { work.to_place[next[i]++] = j; });
 }
 
 // The slack basis, with Rhs = Rh less what the variables at their upper

@@ -39,6 +39,12 @@ struct RowSizes {
 };
 RowSizes sizes;
 
+// Entry k (row i, variable v) in the model's own units: the scale factors
+// taken out again where the model is scaled (scale is null where not).
+inline Real entry_as_read(int k, int i, int v, const Real* scale) {
+  return scale ? Mat[k].value / (scale[i] * scale[v]) : Mat[k].value;
+}
+
 void update_row_sizes(bool scaled, const Real* scale) {
   const long generation = matrix_copies_generation();
   if (sizes.generation == generation && sizes.lp == Lp && sizes.scaled == scaled) return;
@@ -53,7 +59,7 @@ void update_row_sizes(bool scaled, const Real* scale) {
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       if (i == 0) continue;
-      const Real a = scaled ? Mat[k].value / (scale[i] * scale[v]) : Mat[k].value;
+      const Real a = entry_as_read(k, i, v, scale);
       sizes.size[i] = std::max(sizes.size[i], std::fabs(a));
       if (!std::isfinite(static_cast<double>(a))) sizes.finite = false;
     }
@@ -99,7 +105,7 @@ bool point_satisfies_model(const Real* sol, const Real* upbo, const Real* lowbo,
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       if (i == 0) continue;
-      const Real a = scaled ? Mat[k].value / (scale[i] * scale[v]) : Mat[k].value;
+      const Real a = entry_as_read(k, i, v, scale);
       activity[i] += a * x;
       row_value[i] = std::max(row_value[i], magnitude);
     }
