@@ -105,20 +105,60 @@ namespace {
 // addition cost less than one load of the 80-bit format, and give the same
 // Real. Columns are split when first applied after they were counted;
 // invert starts the file, and the split copy, afresh.
+//
+// A column that covers most rows is also held dense, its pair for row i at
+// i of its own stretch of Rows + 1 (0 for rows it lacks and for its pivot
+// row), so that ftran can apply a run of such columns in one pass over the
+// rows (see apply_dense_run).
 struct EtaSplit {
   const lp_model* lp = nullptr;
   int columns = 0;                   // eta columns 1..columns are split
   std::vector<double> hi, lo;        // by position, as Eta_value
   std::vector<unsigned char> exact;  // [1..columns]: the column's every value is hi + lo
+  std::vector<int> dense;            // [1..columns]: its stretch in dense_hi/lo, or -1
+  int dense_count = 0;
+  int dense_rows = 0;                // Rows + 1 when the stretches were laid out
+  std::vector<double> dense_hi, dense_lo;
 };
 EtaSplit split;
 
-void forget_split_columns() { split.columns = 0; }
+void forget_split_columns() {
+  split.columns = 0;
+  split.dense_count = 0;
+}
+
+// Dense copies pay where a column has at least this share of the rows and
+// there are enough rows for a pass over them to matter.
+constexpr int kDenseMinRows = 256;
+inline bool wants_dense_copy(int entries) {
+  return Rows + 1 >= kDenseMinRows && 4LL * entries >= 3LL * (Rows + 1);
+}
+
+void copy_dense(int j) {
+  const std::size_t stride = Rows + 1;
+  const std::size_t at = static_cast<std::size_t>(split.dense_count) * stride;
+  if (split.dense_hi.size() < at + stride) {
+    const std::size_t size = (at + stride) + (at + stride) / 2;  // half again: these are large
+    resize_or_die(split.dense_hi, size);
+    resize_or_die(split.dense_lo, size);
+  }
+  double* hi = split.dense_hi.data() + at;
+  double* lo = split.dense_lo.data() + at;
+  std::fill(hi, hi + stride, 0.0);
+  std::fill(lo, lo + stride, 0.0);
+  const int pivot = Eta_col_end[j] - 1;
+  for (int k = Eta_col_end[j - 1]; k < pivot; k++) {
+    hi[Eta_row_nr[k]] = split.hi[k];
+    lo[Eta_row_nr[k]] = split.lo[k];
+  }
+  split.dense[j] = split.dense_count++;
+}
 
 void split_new_columns() {
-  if (split.lp != Lp || split.columns > Eta_size) {
+  if (split.lp != Lp || split.columns > Eta_size || split.dense_rows != Rows + 1) {
     split.lp = Lp;
-    split.columns = 0;
+    forget_split_columns();
+    split.dense_rows = Rows + 1;
   }
   if (split.columns == Eta_size) return;
   const std::size_t entries = Eta_col_end[Eta_size];
@@ -127,8 +167,10 @@ void split_new_columns() {
     resize_or_die(split.hi, size);
     resize_or_die(split.lo, size);
   }
-  if (split.exact.size() < static_cast<std::size_t>(Eta_size) + 1)
+  if (split.exact.size() < static_cast<std::size_t>(Eta_size) + 1) {
     resize_or_die(split.exact, 2 * static_cast<std::size_t>(Eta_size) + 1);
+    resize_or_die(split.dense, 2 * static_cast<std::size_t>(Eta_size) + 1);
+  }
   for (int j = split.columns + 1; j <= Eta_size; j++) {
     bool exact = true;
     for (int k = Eta_col_end[j - 1]; k < Eta_col_end[j]; k++) {
@@ -141,6 +183,8 @@ void split_new_columns() {
       split.lo[k] = lo;
     }
     split.exact[j] = exact;
+    split.dense[j] = -1;
+    if (exact && wants_dense_copy(Eta_col_end[j] - 1 - Eta_col_end[j - 1])) copy_dense(j);
   }
   split.columns = Eta_size;
 }
@@ -199,6 +243,18 @@ struct SplitVector {
 };
 SplitVector split_vec[2];
 
+// The high part is read back from where it was stored: kept in a local, it
+// would pass from the floating-point stack to a vector register through a
+// spill slot, and that reload waits on the store.
+inline void store_split(Real t, double* hi, double* lo) {
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  asm("fstl %0" : "=m"(*hi) : "t"(t));
+#else
+  *hi = static_cast<double>(t);
+#endif
+  *lo = static_cast<double>(t - static_cast<Real>(*hi));
+}
+
 // Entries ftran's last call applied.
 long long ftran_entries_applied = 0;
 
@@ -244,11 +300,97 @@ template <class E>
 void apply_column_split(const E& eta, int begin, int pivot, Real x, double* hi, double* lo) {
   for (int k = begin; k < pivot; k++) {
     const int i = Eta_row_nr[k];
-    const Real t = (static_cast<Real>(hi[i]) + static_cast<Real>(lo[i])) + x * eta[k];
-    const double h = static_cast<double>(t);
-    hi[i] = h;
-    lo[i] = static_cast<double>(t - static_cast<Real>(h));
+    store_split((static_cast<Real>(hi[i]) + static_cast<Real>(lo[i])) + x * eta[k], &hi[i], &lo[i]);
   }
+}
+
+// A run of consecutive dense columns is applied row by row rather than
+// column by column: each row's value stays in a register through all the
+// run's updates, in the run's order, and is stored once. Every update is
+// the same 80-bit operation as before (a row a column lacks adds x * 0,
+// which leaves a nonzero value as it is and a zero a zero, whose sign the
+// closing rounding drops); only the split stores in between are saved.
+// The run's multipliers are found first: the value of each column's pivot
+// row after the run's earlier columns, taken row by row the same way.
+constexpr int kRunMax = 4;
+struct DenseRun {
+  int n = 0;  // columns applied (those whose multiplier is zero apply nothing)
+  int pivot_row[kRunMax];
+  Real x[kRunMax], pivot[kRunMax];
+  const double* hi[kRunMax];
+  const double* lo[kRunMax];
+};
+
+// Row i's value v after the run's first m columns.
+inline Real row_after(const DenseRun& run, int m, int i, Real v) {
+  for (int k = 0; k < m; k++) {
+    if (i == run.pivot_row[k])
+      v = run.x[k] * run.pivot[k];
+    else
+      v += run.x[k] * (static_cast<Real>(run.hi[k][i]) + static_cast<Real>(run.lo[k][i]));
+  }
+  return v;
+}
+
+template <int N>
+void apply_run_to_rows(const DenseRun& run, double* hi, double* lo) {
+  Real x[N];
+  const double* eh[N];
+  const double* el[N];
+  for (int k = 0; k < N; k++) {
+    x[k] = run.x[k];
+    eh[k] = run.hi[k];
+    el[k] = run.lo[k];
+  }
+  const int rows = Rows;
+  for (int i = 0; i <= rows; i++) {
+    Real v = static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]);
+    for (int k = 0; k < N; k++)
+      v += x[k] * (static_cast<Real>(eh[k][i]) + static_cast<Real>(el[k][i]));
+    store_split(v, &hi[i], &lo[i]);
+  }
+}
+
+// Applies the dense columns from j on (j's pivot row holds nonzero) until
+// kRunMax have applied or the run of dense columns ends; returns the last
+// column taken, or 0 when a pivot is not finite (the Reals must be used).
+int apply_dense_run(int j, int last, double* hi, double* lo) {
+  DenseRun run;
+  double saved_hi[kRunMax], saved_lo[kRunMax];
+  int taken = j - 1;
+  for (int c = j; c <= last && run.n < kRunMax && column_is_split(c) && split.dense[c] >= 0; c++) {
+    const int pivot = Eta_col_end[c] - 1;
+    if (!is_finite_bits(Eta_value[pivot])) return 0;
+    taken = c;
+    const int r = Eta_row_nr[pivot];
+    const Real x = row_after(run, run.n, r, static_cast<Real>(hi[r]) + static_cast<Real>(lo[r]));
+    if (x == 0) continue;
+    const std::size_t at = static_cast<std::size_t>(split.dense[c]) * (Rows + 1);
+    ftran_entries_applied += pivot - Eta_col_end[c - 1];
+    const int k = run.n++;
+    run.pivot_row[k] = r;
+    run.x[k] = x;
+    run.pivot[k] = Eta_value[pivot];
+    run.hi[k] = split.dense_hi.data() + at;
+    run.lo[k] = split.dense_lo.data() + at;
+    saved_hi[k] = hi[r];
+    saved_lo[k] = lo[r];
+  }
+  switch (run.n) {
+    case 1: apply_run_to_rows<1>(run, hi, lo); break;
+    case 2: apply_run_to_rows<2>(run, hi, lo); break;
+    case 3: apply_run_to_rows<3>(run, hi, lo); break;
+    case 4: apply_run_to_rows<4>(run, hi, lo); break;
+    default: break;
+  }
+  // The pass took the pivot rows as any other; they are taken again from
+  // their starting values, saved before the pass, with the pivots in place.
+  for (int k = 0; k < run.n; k++) {
+    const int r = run.pivot_row[k];
+    const Real start = static_cast<Real>(saved_hi[k]) + static_cast<Real>(saved_lo[k]);
+    store_split(row_after(run, run.n, r, start), &hi[r], &lo[r]);
+  }
+  return taken;
 }
 
 bool ftran_on_split(int first, int last, Real* vec) {
@@ -271,16 +413,22 @@ bool ftran_on_split(int first, int last, Real* vec) {
       break;
     }
     if (hi[r] == 0) continue;  // the value is 0 (a tiny one raised the underflow flag)
+    if (column_is_split(j) && split.dense[j] >= 0) {
+      const int taken = apply_dense_run(j, last, hi, lo);
+      if (taken == 0) {
+        kept = false;
+        break;
+      }
+      j = taken;
+      continue;
+    }
     const Real x = static_cast<Real>(hi[r]) + static_cast<Real>(lo[r]);
     ftran_entries_applied += pivot - begin;
     if (column_is_split(j))
       apply_column_split(SplitArray{split.hi.data(), split.lo.data()}, begin, pivot, x, hi, lo);
     else
       apply_column_split(RealArray{Eta_value}, begin, pivot, x, hi, lo);
-    const Real t = x * Eta_value[pivot];
-    const double h = static_cast<double>(t);
-    hi[r] = h;
-    lo[r] = static_cast<double>(t - static_cast<Real>(h));
+    store_split(x * Eta_value[pivot], &hi[r], &lo[r]);
   }
   kept = kept && !std::fetestexcept(kRangeFlags);
   std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
