@@ -116,6 +116,7 @@ struct EtaSplit {
   std::vector<double> hi, lo;        // by position, as Eta_value
   std::vector<unsigned char> exact;  // [1..columns]: the column's every value is hi + lo
   std::vector<int> dense;            // [1..columns]: its stretch in dense_hi/lo, or -1
+  std::vector<unsigned char> dense_sorted;  // [1..columns]: held dense, rows ascending
   int dense_count = 0;
   int dense_rows = 0;                // Rows + 1 when the stretches were laid out
   std::vector<double> dense_hi, dense_lo;
@@ -147,10 +148,13 @@ void copy_dense(int j) {
   std::fill(hi, hi + stride, 0.0);
   std::fill(lo, lo + stride, 0.0);
   const int pivot = Eta_col_end[j] - 1;
+  bool sorted = true;
   for (int k = Eta_col_end[j - 1]; k < pivot; k++) {
     hi[Eta_row_nr[k]] = split.hi[k];
     lo[Eta_row_nr[k]] = split.lo[k];
+    sorted = sorted && (k == Eta_col_end[j - 1] || Eta_row_nr[k - 1] < Eta_row_nr[k]);
   }
+  split.dense_sorted[j] = sorted;
   split.dense[j] = split.dense_count++;
 }
 
@@ -170,6 +174,7 @@ void split_new_columns() {
   if (split.exact.size() < static_cast<std::size_t>(Eta_size) + 1) {
     resize_or_die(split.exact, 2 * static_cast<std::size_t>(Eta_size) + 1);
     resize_or_die(split.dense, 2 * static_cast<std::size_t>(Eta_size) + 1);
+    resize_or_die(split.dense_sorted, 2 * static_cast<std::size_t>(Eta_size) + 1);
   }
   for (int j = split.columns + 1; j <= Eta_size; j++) {
     bool exact = true;
@@ -184,6 +189,7 @@ void split_new_columns() {
     }
     split.exact[j] = exact;
     split.dense[j] = -1;
+    split.dense_sorted[j] = FALSE;
     if (exact && wants_dense_copy(Eta_col_end[j] - 1 - Eta_col_end[j - 1])) copy_dense(j);
   }
   split.columns = Eta_size;
@@ -571,6 +577,31 @@ void dot_pair(const V1& vec1, const V2& vec2, const E& eta, int begin, int end, 
   *s2 = b;
 }
 
+// Both inner products of a column held dense whose rows ascend, in one
+// pass over all rows: the same terms in the same order, with an exact zero
+// term (v * 0 for a finite v, which leaves every sum from +0 as it is) for
+// each row the column lacks, and the pivot's term last.
+void dense_column_products(int j, const SplitVector& sv1, const SplitVector& sv2, Real* s1,
+                           Real* s2) {
+  const std::size_t at = static_cast<std::size_t>(split.dense[j]) * (Rows + 1);
+  const double* eh = split.dense_hi.data() + at;
+  const double* el = split.dense_lo.data() + at;
+  const double *h1 = sv1.hi.data(), *l1 = sv1.lo.data();
+  const double *h2 = sv2.hi.data(), *l2 = sv2.lo.data();
+  const int pivot = Eta_col_end[j] - 1;
+  const int r = Eta_row_nr[pivot];
+  const int rows = Rows;
+  Real a = 0, b = 0;
+  for (int i = 0; i <= rows; i++) {
+    const Real e = static_cast<Real>(eh[i]) + static_cast<Real>(el[i]);
+    a += (static_cast<Real>(h1[i]) + static_cast<Real>(l1[i])) * e;
+    b += (static_cast<Real>(h2[i]) + static_cast<Real>(l2[i])) * e;
+  }
+  const Real p = Eta_value[pivot];
+  *s1 = a + (static_cast<Real>(h1[r]) + static_cast<Real>(l1[r])) * p;
+  *s2 = b + (static_cast<Real>(h2[r]) + static_cast<Real>(l2[r])) * p;
+}
+
 template <class E>
 void column_products(const E& eta, int begin, int end, const Real* vec1, const Real* vec2, Real* s1,
                      Real* s2) {
@@ -623,7 +654,9 @@ void btran_pair(Real* vec1, Real* vec2) {
       set_plus_zero(vec2[r]);
     } else {
       Real s1, s2;
-      if (column_is_split(j))
+      if (sv1.active && sv2.active && column_is_split(j) && split.dense_sorted[j])
+        dense_column_products(j, sv1, sv2, &s1, &s2);
+      else if (column_is_split(j))
         column_products(SplitArray{split.hi.data(), split.lo.data()}, begin, end, vec1, vec2, &s1,
                         &s2);
       else
