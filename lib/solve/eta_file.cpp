@@ -318,7 +318,7 @@ void apply_column_split(const E& eta, int begin, int pivot, Real x, double* hi, 
 // closing rounding drops); only the split stores in between are saved.
 // The run's multipliers are found first: the value of each column's pivot
 // row after the run's earlier columns, taken row by row the same way.
-constexpr int kRunMax = 4;
+constexpr int kRunMax = 6;
 struct DenseRun {
   int n = 0;  // columns applied (those whose multiplier is zero apply nothing)
   int pivot_row[kRunMax];
@@ -387,6 +387,8 @@ int apply_dense_run(int j, int last, double* hi, double* lo) {
     case 2: apply_run_to_rows<2>(run, hi, lo); break;
     case 3: apply_run_to_rows<3>(run, hi, lo); break;
     case 4: apply_run_to_rows<4>(run, hi, lo); break;
+    case 5: apply_run_to_rows<5>(run, hi, lo); break;
+    case 6: apply_run_to_rows<6>(run, hi, lo); break;
     default: break;
   }
   // The pass took the pivot rows as any other; they are taken again from
