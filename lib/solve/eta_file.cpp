@@ -26,9 +26,11 @@
 // Rows + j column j. A nonbasic variable at its upper bound (Lower FALSE) is
 // represented by its negated column, so every step moves "up" from 0.
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -223,16 +225,21 @@ inline bool split_value(Real x, double* hi, double* lo) {
 
 // A vector of btran held split beside the Real one, which stays the
 // reference: each entry btran writes is split again, and when one does not
-// split the Real entries are read from then on.
+// split the Real entries are read from then on. btran also keeps a bit per
+// entry that is not zero, so that a long column's product can visit only
+// those.
 struct SplitVector {
   std::vector<double> hi, lo;
+  std::vector<std::uint64_t> nonzero;  // bit i % 64 of word i / 64
   bool active = false;
 
   void start(const Real* vec) {
     if (hi.size() < static_cast<std::size_t>(Rows) + 1) {
       resize_or_die(hi, Rows + 1);
       resize_or_die(lo, Rows + 1);
+      resize_or_die(nonzero, Rows / 64 + 1);
     }
+    std::fill(nonzero.begin(), nonzero.begin() + Rows / 64 + 1, 0);
     active = true;
     for (int i = 0; i <= Rows && active; i++) {
       if (is_plus_zero(vec[i])) {  // the common entry, split without arithmetic
@@ -240,10 +247,21 @@ struct SplitVector {
         continue;
       }
       active = split_value(vec[i], &hi[i], &lo[i]);
+      mark(i);
     }
   }
   void update(int r, Real x) {
-    if (active) active = split_value(x, &hi[r], &lo[r]);
+    if (!active) return;
+    active = split_value(x, &hi[r], &lo[r]);
+    mark(r);
+  }
+  // hi is 0 exactly for the zeros of a vector that splits.
+  void mark(int i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (hi[i] != 0)
+      nonzero[i / 64] |= bit;
+    else
+      nonzero[i / 64] &= ~bit;
   }
   SplitArray reader() const { return SplitArray{hi.data(), lo.data()}; }
 };
@@ -579,29 +597,34 @@ void dot_pair(const V1& vec1, const V2& vec2, const E& eta, int begin, int end, 
   *s2 = b;
 }
 
-// Both inner products of a column held dense whose rows ascend, in one
-// pass over all rows: the same terms in the same order, with an exact zero
-// term (v * 0 for a finite v, which leaves every sum from +0 as it is) for
-// each row the column lacks, and the pivot's term last.
-void dense_column_products(int j, const SplitVector& sv1, const SplitVector& sv2, Real* s1,
-                           Real* s2) {
+// The inner product of a column held dense whose rows ascend with a split
+// vector: the same terms in the same order, but only those of the vector's
+// nonzero entries. Every other term is an exact zero (a finite value times
+// zero), and adding one leaves any sum from +0 as it is. The pivot's term
+// comes last, as in the column's order.
+Real dense_column_product(int j, const SplitVector& sv) {
   const std::size_t at = static_cast<std::size_t>(split.dense[j]) * (Rows + 1);
   const double* eh = split.dense_hi.data() + at;
   const double* el = split.dense_lo.data() + at;
-  const double *h1 = sv1.hi.data(), *l1 = sv1.lo.data();
-  const double *h2 = sv2.hi.data(), *l2 = sv2.lo.data();
+  const double* hi = sv.hi.data();
+  const double* lo = sv.lo.data();
+  const std::uint64_t* nonzero = sv.nonzero.data();
+  const int words = Rows / 64 + 1;
+  Real s = 0;
+  for (int w = 0; w < words; w++) {
+    for (std::uint64_t bits = nonzero[w]; bits != 0; bits &= bits - 1) {
+      const int i = 64 * w + std::countr_zero(bits);
+      s += (static_cast<Real>(hi[i]) + static_cast<Real>(lo[i])) *
+           (static_cast<Real>(eh[i]) + static_cast<Real>(el[i]));
+    }
+  }
   const int pivot = Eta_col_end[j] - 1;
   const int r = Eta_row_nr[pivot];
-  const int rows = Rows;
-  Real a = 0, b = 0;
-  for (int i = 0; i <= rows; i++) {
-    const Real e = static_cast<Real>(eh[i]) + static_cast<Real>(el[i]);
-    a += (static_cast<Real>(h1[i]) + static_cast<Real>(l1[i])) * e;
-    b += (static_cast<Real>(h2[i]) + static_cast<Real>(l2[i])) * e;
-  }
-  const Real p = Eta_value[pivot];
-  *s1 = a + (static_cast<Real>(h1[r]) + static_cast<Real>(l1[r])) * p;
-  *s2 = b + (static_cast<Real>(h2[r]) + static_cast<Real>(l2[r])) * p;
+  return s + (static_cast<Real>(hi[r]) + static_cast<Real>(lo[r])) * Eta_value[pivot];
+}
+
+inline bool dense_product_pays(int j, const SplitVector& sv) {
+  return sv.active && column_is_split(j) && split.dense_sorted[j];
 }
 
 template <class E>
@@ -624,6 +647,11 @@ void btran(Real* vec) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
     const int r = Eta_row_nr[end - 1];
+    if (dense_product_pays(j, sv)) {
+      vec[r] = round_to_zero(dense_column_product(j, sv), Epsel);
+      sv.update(r, vec[r]);
+      continue;
+    }
     if (column_meets_only_zeros(j, begin, end, vec, sv)) {
       set_plus_zero(vec[r]);
       sv.update(r, 0);
@@ -643,6 +671,14 @@ void btran_pair(Real* vec1, Real* vec2) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
     const int r = Eta_row_nr[end - 1];
+    if (dense_product_pays(j, sv1) && dense_product_pays(j, sv2)) {
+      // Where the vectors meet only zeros this gives +0, as the test below would.
+      vec1[r] = round_to_zero(dense_column_product(j, sv1), Epsel);
+      vec2[r] = round_to_zero(dense_column_product(j, sv2), Epsel);
+      sv1.update(r, vec1[r]);
+      sv2.update(r, vec2[r]);
+      continue;
+    }
     bool zero1, zero2;
     columns_meet_only_zeros(j, begin, end, vec1, sv1, vec2, sv2, &zero1, &zero2);
     if (zero1 && zero2) {
@@ -656,9 +692,7 @@ void btran_pair(Real* vec1, Real* vec2) {
       set_plus_zero(vec2[r]);
     } else {
       Real s1, s2;
-      if (sv1.active && sv2.active && column_is_split(j) && split.dense_sorted[j])
-        dense_column_products(j, sv1, sv2, &s1, &s2);
-      else if (column_is_split(j))
+      if (column_is_split(j))
         column_products(SplitArray{split.hi.data(), split.lo.data()}, begin, end, vec1, vec2, &s1,
                         &s2);
       else
