@@ -461,10 +461,16 @@ bool ftran_on_split(int first, int last, Real* vec) {
   if (!kept) return false;
   // Copied back and rounded in one pass, in index order as round_vector
   // would (a zero of either sign rounds to +0 with the positive tolerance).
+  // A value whose high part is at least 4 tol (in doubles, rounded either
+  // way) is at least 2 tol, which the rule keeps without a word.
   const Real tol = Epsel;
-  for (int i = 0; i <= Rows; i++) {
+  const double silent = static_cast<double>(4 * tol);
+  const int rows = Rows;
+  for (int i = 0; i <= rows; i++) {
     if (hi[i] == 0)
       set_plus_zero(vec[i]);
+    else if (std::fabs(hi[i]) >= silent)
+      vec[i] = static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]);
     else
       vec[i] = round_to_zero(static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]), tol);
   }
