@@ -109,19 +109,24 @@ namespace {
 // invert starts the file, and the split copy, afresh.
 //
 // A column that covers most rows is also held dense, its pair for row i at
-// i of its own stretch of Rows + 1 (0 for rows it lacks and for its pivot
-// row), so that ftran can apply a run of such columns in one pass over the
-// rows (see apply_dense_run).
+// i of its own stretch (0 for rows it lacks and for its pivot row), so that
+// ftran can apply a run of such columns in one pass over the rows (see
+// apply_dense_run) and btran can visit only its vector's nonzero entries.
+// Each stretch is allocated on its own and kept for the next file: one
+// array of them all would, growing, hold the old and the new copy at once.
 struct EtaSplit {
   const lp_model* lp = nullptr;
   int columns = 0;                   // eta columns 1..columns are split
   std::vector<double> hi, lo;        // by position, as Eta_value
   std::vector<unsigned char> exact;  // [1..columns]: the column's every value is hi + lo
-  std::vector<int> dense;            // [1..columns]: its stretch in dense_hi/lo, or -1
+  std::vector<int> dense;            // [1..columns]: its stretch, or -1
   std::vector<unsigned char> dense_sorted;  // [1..columns]: held dense, rows ascending
-  int dense_count = 0;
-  int dense_rows = 0;                // Rows + 1 when the stretches were laid out
-  std::vector<double> dense_hi, dense_lo;
+  int dense_count = 0;               // stretches in use
+  int dense_rows = 0;                // Rows + 1 when the stretches in use were filled
+  std::vector<std::vector<double>> stretches;  // hi[0..Rows], then lo[0..Rows]
+
+  const double* dense_hi(int j) const { return stretches[dense[j]].data(); }
+  const double* dense_lo(int j) const { return stretches[dense[j]].data() + dense_rows; }
 };
 EtaSplit split;
 
@@ -139,16 +144,13 @@ inline bool wants_dense_copy(int entries) {
 
 void copy_dense(int j) {
   const std::size_t stride = Rows + 1;
-  const std::size_t at = static_cast<std::size_t>(split.dense_count) * stride;
-  if (split.dense_hi.size() < at + stride) {
-    const std::size_t size = (at + stride) + (at + stride) / 2;  // half again: these are large
-    resize_or_die(split.dense_hi, size);
-    resize_or_die(split.dense_lo, size);
-  }
-  double* hi = split.dense_hi.data() + at;
-  double* lo = split.dense_lo.data() + at;
-  std::fill(hi, hi + stride, 0.0);
-  std::fill(lo, lo + stride, 0.0);
+  if (split.dense_count == static_cast<int>(split.stretches.size()))
+    resize_or_die(split.stretches, split.stretches.size() + 1);
+  std::vector<double>& stretch = split.stretches[split.dense_count];
+  if (stretch.size() < 2 * stride) resize_or_die(stretch, 2 * stride);
+  double* hi = stretch.data();
+  double* lo = hi + stride;
+  std::fill(hi, hi + 2 * stride, 0.0);
   const int pivot = Eta_col_end[j] - 1;
   bool sorted = true;
   for (int k = Eta_col_end[j - 1]; k < pivot; k++) {
@@ -389,14 +391,13 @@ int apply_dense_run(int j, int last, double* hi, double* lo) {
     const int r = Eta_row_nr[pivot];
     const Real x = row_after(run, run.n, r, static_cast<Real>(hi[r]) + static_cast<Real>(lo[r]));
     if (x == 0) continue;
-    const std::size_t at = static_cast<std::size_t>(split.dense[c]) * (Rows + 1);
     ftran_entries_applied += pivot - Eta_col_end[c - 1];
     const int k = run.n++;
     run.pivot_row[k] = r;
     run.x[k] = x;
     run.pivot[k] = Eta_value[pivot];
-    run.hi[k] = split.dense_hi.data() + at;
-    run.lo[k] = split.dense_lo.data() + at;
+    run.hi[k] = split.dense_hi(c);
+    run.lo[k] = split.dense_lo(c);
     saved_hi[k] = hi[r];
     saved_lo[k] = lo[r];
   }
@@ -609,9 +610,8 @@ void dot_pair(const V1& vec1, const V2& vec2, const E& eta, int begin, int end, 
 // zero), and adding one leaves any sum from +0 as it is. The pivot's term
 // comes last, as in the column's order.
 Real dense_column_product(int j, const SplitVector& sv) {
-  const std::size_t at = static_cast<std::size_t>(split.dense[j]) * (Rows + 1);
-  const double* eh = split.dense_hi.data() + at;
-  const double* el = split.dense_lo.data() + at;
+  const double* eh = split.dense_hi(j);
+  const double* el = split.dense_lo(j);
   const double* hi = sv.hi.data();
   const double* lo = sv.lo.data();
   const std::uint64_t* nonzero = sv.nonzero.data();
