@@ -254,6 +254,11 @@ struct SplitVector {
   }
   void update(int r, Real x) {
     if (!active) return;
+    if (is_plus_zero(x)) {  // most of what btran writes, split without arithmetic
+      hi[r] = lo[r] = 0;
+      nonzero[r / 64] &= ~(std::uint64_t{1} << (r % 64));
+      return;
+    }
     active = split_value(x, &hi[r], &lo[r]);
     mark(r);
   }
