@@ -496,7 +496,7 @@ bool ftran_on_split(int first, int last, Real* vec) {
 // vector).
 void ftran(int first, int last, Real* vec) {
   split_new_columns();
-  const long long pays = 4LL * (Rows + 1);
+  const long long pays = Rows + 1LL;
   const bool split_pays = ftran_entries_applied >= pays;
   ftran_entries_applied = 0;
   if (Epsel > 0 && split_pays && ftran_on_split(first, last, vec)) return;  // rounded there
