@@ -522,7 +522,7 @@ void add_eta_column(int pivot_row, const Value& value) {
 // sparse columns between the runs; vectors whose pivot rows hold zeros
 // before and inside a run, and values that leave the range of doubles.
 TEST(EtaFile, RunsOfDenseColumnsGiveTheReferenceBitForBit) {
-  const int rows = 300;  // 301 entries a vector: the passes over three rows at a time leave one
+  const int rows = 300;  // enough for columns to be held dense
   std::vector<RowText> text(rows, RowText{"1", ROW_LE, 1});
   lp_model* lp = build_model(1, "1", text);
   prepare_root(lp);  // the slack basis: an empty file
