@@ -515,12 +515,27 @@ void add_eta_column(int pivot_row, const Value& value) {
   addetacol();
 }
 
+// Appends an eta column as the careful factor may write one: its rows in
+// the given order, then the pivot.
+void add_raw_eta_column(const std::vector<int>& rows, Real value, int pivot_row, Real pivot) {
+  while (Eta_alloc - Eta_col_end[Eta_size] < static_cast<int>(rows.size()) + 2) resize_eta();
+  int k = Eta_col_end[Eta_size];
+  for (const int r : rows) {
+    Eta_row_nr[k] = r;
+    Eta_value[k++] = value * (r % 7 + 1);
+  }
+  Eta_row_nr[k] = pivot_row;
+  Eta_value[k++] = pivot;
+  Eta_col_end[++Eta_size] = k;
+}
+
 }  // namespace
 
 // A file of columns that cover most rows, in runs of one to six, with
 // pivot rows taken twice, a column lacking the next one's pivot row, and
-// sparse columns between the runs; vectors whose pivot rows hold zeros
-// before and inside a run, and values that leave the range of doubles.
+// sparse columns between the runs, and a long column whose rows descend;
+// vectors whose pivot rows hold zeros before and
+// inside a run, and values that leave the range of doubles.
 TEST(EtaFile, RunsOfDenseColumnsGiveTheReferenceBitForBit) {
   const int rows = 300;  // enough for columns to be held dense
   std::vector<RowText> text(rows, RowText{"1", ROW_LE, 1});
@@ -552,6 +567,11 @@ TEST(EtaFile, RunsOfDenseColumnsGiveTheReferenceBitForBit) {
   add_eta_column(61, dense(61, -1));
   add_eta_column(62, sparse({62}));
   add_eta_column(63, dense(63, -1));
+  std::vector<int> descending;
+  for (int i = Rows; i >= 0; i--)
+    if (i != 70) descending.push_back(i);
+  add_raw_eta_column(descending, Real(1) / 64, 70, Real(3) / 2);
+  add_eta_column(71, dense(71, -1));
 
   struct Case {
     const char* what;
@@ -563,7 +583,10 @@ TEST(EtaFile, RunsOfDenseColumnsGiveTheReferenceBitForBit) {
       {"ordinary", 1, {}, 0},
       {"zero before a run", 1, {5}, 0},
       {"zero inside a run", 1, {9}, 0},
-      {"zeros at every pivot row", 1, {5, 9, 17, 30, 31, 40, 41, 50, 51, 52, 60, 61, 62, 63}, 0},
+      {"zeros at every pivot row",
+       1,
+       {5, 9, 17, 30, 31, 40, 41, 50, 51, 52, 60, 61, 62, 63, 70, 71},
+       0},
       {"tiny entry", 1, {}, 1e-4000L},
       {"huge entry", 1, {}, 1e4000L},
       {"sums above doubles", 1e307L, {}, 0},

@@ -120,7 +120,6 @@ struct EtaSplit {
   std::vector<double> hi, lo;        // by position, as Eta_value
   std::vector<unsigned char> exact;  // [1..columns]: the column's every value is hi + lo
   std::vector<int> dense;            // [1..columns]: its stretch, or -1
-  std::vector<unsigned char> dense_sorted;  // [1..columns]: held dense, rows ascending
   int dense_count = 0;               // stretches in use
   int dense_rows = 0;                // Rows + 1 when the stretches in use were filled
   std::vector<std::vector<double>> stretches;  // hi[0..Rows], then lo[0..Rows]
@@ -142,7 +141,18 @@ inline bool wants_dense_copy(int entries) {
   return Rows + 1 >= kDenseMinRows && 4LL * entries >= 3LL * (Rows + 1);
 }
 
+// Only a column whose rows strictly ascend (as in every column condensed
+// from a dense one) is held dense: the dense copy keeps one value a row,
+// and btran's products visit the rows in ascending order, the column's own.
+bool rows_ascend(int j) {
+  const int pivot = Eta_col_end[j] - 1;
+  for (int k = Eta_col_end[j - 1] + 1; k < pivot; k++)
+    if (Eta_row_nr[k - 1] >= Eta_row_nr[k]) return false;
+  return true;
+}
+
 void copy_dense(int j) {
+  if (!rows_ascend(j)) return;
   const std::size_t stride = Rows + 1;
   if (split.dense_count == static_cast<int>(split.stretches.size()))
     resize_or_die(split.stretches, split.stretches.size() + 1);
@@ -152,13 +162,10 @@ void copy_dense(int j) {
   double* lo = hi + stride;
   std::fill(hi, hi + 2 * stride, 0.0);
   const int pivot = Eta_col_end[j] - 1;
-  bool sorted = true;
   for (int k = Eta_col_end[j - 1]; k < pivot; k++) {
     hi[Eta_row_nr[k]] = split.hi[k];
     lo[Eta_row_nr[k]] = split.lo[k];
-    sorted = sorted && (k == Eta_col_end[j - 1] || Eta_row_nr[k - 1] < Eta_row_nr[k]);
   }
-  split.dense_sorted[j] = sorted;
   split.dense[j] = split.dense_count++;
 }
 
@@ -178,7 +185,6 @@ void split_new_columns() {
   if (split.exact.size() < static_cast<std::size_t>(Eta_size) + 1) {
     resize_or_die(split.exact, 2 * static_cast<std::size_t>(Eta_size) + 1);
     resize_or_die(split.dense, 2 * static_cast<std::size_t>(Eta_size) + 1);
-    resize_or_die(split.dense_sorted, 2 * static_cast<std::size_t>(Eta_size) + 1);
   }
   for (int j = split.columns + 1; j <= Eta_size; j++) {
     bool exact = true;
@@ -193,7 +199,6 @@ void split_new_columns() {
     }
     split.exact[j] = exact;
     split.dense[j] = -1;
-    split.dense_sorted[j] = FALSE;
     if (exact && wants_dense_copy(Eta_col_end[j] - 1 - Eta_col_end[j - 1])) copy_dense(j);
   }
   split.columns = Eta_size;
@@ -406,15 +411,18 @@ int apply_dense_run(int j, int last, double* hi, double* lo) {
     saved_hi[k] = hi[r];
     saved_lo[k] = lo[r];
   }
-  switch (run.n) {
-    case 1: apply_run_to_rows<1>(run, hi, lo); break;
-    case 2: apply_run_to_rows<2>(run, hi, lo); break;
-    case 3: apply_run_to_rows<3>(run, hi, lo); break;
-    case 4: apply_run_to_rows<4>(run, hi, lo); break;
-    case 5: apply_run_to_rows<5>(run, hi, lo); break;
-    case 6: apply_run_to_rows<6>(run, hi, lo); break;
-    default: break;
-  }
+  // One pass for each length, the multipliers held on the stack throughout.
+  using Pass = void (*)(const DenseRun&, double*, double*);
+  static constexpr Pass kPass[kRunMax + 1] = {
+      nullptr,
+      apply_run_to_rows<1>,
+      apply_run_to_rows<2>,
+      apply_run_to_rows<3>,
+      apply_run_to_rows<4>,
+      apply_run_to_rows<5>,
+      apply_run_to_rows<6>,
+  };
+  if (run.n > 0) kPass[run.n](run, hi, lo);
   // The pass took the pivot rows as any other; they are taken again from
   // their starting values, saved before the pass, with the pivots in place.
   for (int k = 0; k < run.n; k++) {
@@ -609,11 +617,11 @@ void dot_pair(const V1& vec1, const V2& vec2, const E& eta, int begin, int end, 
   *s2 = b;
 }
 
-// The inner product of a column held dense whose rows ascend with a split
-// vector: the same terms in the same order, but only those of the vector's
-// nonzero entries. Every other term is an exact zero (a finite value times
-// zero), and adding one leaves any sum from +0 as it is. The pivot's term
-// comes last, as in the column's order.
+// The inner product of a column held dense with a split vector: the same
+// terms in the same order, but only those of the vector's nonzero entries.
+// Every other term is an exact zero (a finite value times zero), and adding
+// one leaves any sum from +0 as it is. The pivot's term comes last, as in
+// the column's order.
 Real dense_column_product(int j, const SplitVector& sv) {
   const double* eh = split.dense_hi(j);
   const double* el = split.dense_lo(j);
@@ -635,7 +643,7 @@ Real dense_column_product(int j, const SplitVector& sv) {
 }
 
 inline bool dense_product_pays(int j, const SplitVector& sv) {
-  return sv.active && column_is_split(j) && split.dense_sorted[j];
+  return sv.active && column_is_split(j) && split.dense[j] >= 0;
 }
 
 template <class E>
