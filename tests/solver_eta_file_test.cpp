@@ -500,3 +500,124 @@ TEST(EtaFile, FtranAndBtranGiveTheReferenceBitForBit) {
   Warn_count = 0;
   delete_lp(lp);
 }
+
+namespace {
+
+// Appends an eta column the way a pivot does: condensed from a dense
+// column whose row i holds value(i), then transformed (a zero pivot is
+// taken as 1).
+template <class Value>
+void add_eta_column(int pivot_row, const Value& value) {
+  std::vector<Real> col(Rows + 1);
+  for (int i = 0; i <= Rows; i++) col[i] = value(i);
+  if (col[pivot_row] == 0) col[pivot_row] = 1;
+  condensecol(pivot_row, col.data());
+  addetacol();
+}
+
+// Appends an eta column as the careful factor may write one: its rows in
+// the given order, then the pivot.
+void add_raw_eta_column(const std::vector<int>& rows, Real value, int pivot_row, Real pivot) {
+  while (Eta_alloc - Eta_col_end[Eta_size] < static_cast<int>(rows.size()) + 2) resize_eta();
+  int k = Eta_col_end[Eta_size];
+  for (const int r : rows) {
+    Eta_row_nr[k] = r;
+    Eta_value[k++] = value * (r % 7 + 1);
+  }
+  Eta_row_nr[k] = pivot_row;
+  Eta_value[k++] = pivot;
+  Eta_col_end[++Eta_size] = k;
+}
+
+}  // namespace
+
+// A file of columns that cover most rows, in runs of one to six, with
+// pivot rows taken twice, a column lacking the next one's pivot row, and
+// sparse columns between the runs, and a long column whose rows descend;
+// vectors whose pivot rows hold zeros before and
+// inside a run, and values that leave the range of doubles.
+TEST(EtaFile, RunsOfDenseColumnsGiveTheReferenceBitForBit) {
+  const int rows = 300;  // enough for columns to be held dense
+  std::vector<RowText> text(rows, RowText{"1", ROW_LE, 1});
+  lp_model* lp = build_model(1, "1", text);
+  prepare_root(lp);  // the slack basis: an empty file
+  ASSERT_EQ(Eta_size, 0);
+  auto dense = [](int seed, int lacking) {
+    return [seed, lacking](int i) -> Real {
+      if (i == lacking) return 0;
+      return Real((i * 37 + seed * 11) % 23 - 11) / 7;  // zero at one row in 23
+    };
+  };
+  auto sparse = [](std::vector<int> at) {
+    return [at](int i) -> Real {
+      for (const int r : at)
+        if (r == i) return Real(r % 5 + 1) / 3;
+      return 0;
+    };
+  };
+  struct Column {
+    int pivot_row, seed, lacking;
+  };
+  const Column run1[] = {{5, 1, 9}, {9, 2, -1}, {5, 3, -1}, {17, 4, -1}, {30, 5, -1}, {31, 6, -1}};
+  for (const Column& c : run1) add_eta_column(c.pivot_row, dense(c.seed, c.lacking));
+  add_eta_column(40, sparse({5, 9, 100, 40}));
+  add_eta_column(41, sparse({41}));
+  for (const int r : {50, 51, 52}) add_eta_column(r, dense(r, -1));
+  add_eta_column(60, [](int i) -> Real { return i % 5 < 3 || i == 60 ? Real(i % 7 + 1) : 0; });
+  add_eta_column(61, dense(61, -1));
+  add_eta_column(62, sparse({62}));
+  add_eta_column(63, dense(63, -1));
+  std::vector<int> descending;
+  for (int i = Rows; i >= 0; i--)
+    if (i != 70) descending.push_back(i);
+  add_raw_eta_column(descending, Real(1) / 64, 70, Real(3) / 2);
+  add_eta_column(71, dense(71, -1));
+
+  struct Case {
+    const char* what;
+    Real scale;                  // every entry times this
+    std::vector<int> zero_rows;  // rows set to zero
+    Real odd;                    // entry 3 set to this when nonzero
+  };
+  const Case cases[] = {
+      {"ordinary", 1, {}, 0},
+      {"zero before a run", 1, {5}, 0},
+      {"zero inside a run", 1, {9}, 0},
+      {"zeros at every pivot row",
+       1,
+       {5, 9, 17, 30, 31, 40, 41, 50, 51, 52, 60, 61, 62, 63, 70, 71},
+       0},
+      {"tiny entry", 1, {}, 1e-4000L},
+      {"huge entry", 1, {}, 1e4000L},
+      {"sums above doubles", 1e307L, {}, 0},
+  };
+  Warn_count = kMaxRoundingWarnings;  // silence
+  for (const Case& c : cases) {
+    for (int round = 0; round < 4; round++) {
+      std::vector<Real> vec(Rows + 1);
+      for (int i = 0; i <= Rows; i++)
+        vec[i] = (i % 3 == 1 ? 0 : c.scale * (Real(i + round) / 7 - 1));
+      for (const int r : c.zero_rows) vec[r] = 0;
+      if (c.odd != 0) vec[3] = c.odd;
+      if (round % 2 == 1) {  // the next call starts on the Reals
+        std::vector<Real> zeros(Rows + 1);
+        ftran(1, Eta_size, zeros.data());
+      }
+      std::vector<Real> expected = vec, got = vec;
+      reference_ftran(expected);
+      ftran(1, Eta_size, got.data());
+      EXPECT_TRUE(same_reals(got, expected)) << c.what << " ftran, round " << round;
+      expected = vec, got = vec;
+      reference_btran(expected);
+      std::vector<Real> got2 = vec;
+      for (Real& x : got2) x = -x / 3;
+      std::vector<Real> expected2 = got2;
+      reference_btran(expected2);
+      btran_pair(got.data(), got2.data());
+      EXPECT_TRUE(same_reals(got, expected) && same_reals(got2, expected2))
+          << c.what << " btran_pair, round " << round;
+    }
+  }
+  Warn_count = 0;
+  delete_lp(lp);
+}

@@ -26,9 +26,11 @@
 // Rows + j column j. A nonbasic variable at its upper bound (Lower FALSE) is
 // represented by its negated column, so every step moves "up" from 0.
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,20 +107,73 @@ namespace {
 // addition cost less than one load of the 80-bit format, and give the same
 // Real. Columns are split when first applied after they were counted;
 // invert starts the file, and the split copy, afresh.
+//
+// A column that covers most rows is also held dense, its pair for row i at
+// i of its own stretch (0 for rows it lacks and for its pivot row), so that
+// ftran can apply a run of such columns in one pass over the rows (see
+// apply_dense_run) and btran can visit only its vector's nonzero entries.
+// Each stretch is allocated on its own and kept for the next file: one
+// array of them all would, growing, hold the old and the new copy at once.
 struct EtaSplit {
   const lp_model* lp = nullptr;
   int columns = 0;                   // eta columns 1..columns are split
   std::vector<double> hi, lo;        // by position, as Eta_value
   std::vector<unsigned char> exact;  // [1..columns]: the column's every value is hi + lo
+  std::vector<int> dense;            // [1..columns]: its stretch, or -1
+  int dense_count = 0;               // stretches in use
+  int dense_rows = 0;                // Rows + 1 when the stretches in use were filled
+  std::vector<std::vector<double>> stretches;  // hi[0..Rows], then lo[0..Rows]
+
+  const double* dense_hi(int j) const { return stretches[dense[j]].data(); }
+  const double* dense_lo(int j) const { return stretches[dense[j]].data() + dense_rows; }
 };
 EtaSplit split;
 
-void forget_split_columns() { split.columns = 0; }
+void forget_split_columns() {
+  split.columns = 0;
+  split.dense_count = 0;
+}
+
+// Dense copies pay where a column has at least this share of the rows and
+// there are enough rows for a pass over them to matter.
+constexpr int kDenseMinRows = 256;
+inline bool wants_dense_copy(int entries) {
+  return Rows + 1 >= kDenseMinRows && 4LL * entries >= 3LL * (Rows + 1);
+}
+
+// Only a column whose rows strictly ascend (as in every column condensed
+// from a dense one) is held dense: the dense copy keeps one value a row,
+// and btran's products visit the rows in ascending order, the column's own.
+bool rows_ascend(int j) {
+  const int pivot = Eta_col_end[j] - 1;
+  for (int k = Eta_col_end[j - 1] + 1; k < pivot; k++)
+    if (Eta_row_nr[k - 1] >= Eta_row_nr[k]) return false;
+  return true;
+}
+
+void copy_dense(int j) {
+  if (!rows_ascend(j)) return;
+  const std::size_t stride = Rows + 1;
+  if (split.dense_count == static_cast<int>(split.stretches.size()))
+    resize_or_die(split.stretches, split.stretches.size() + 1);
+  std::vector<double>& stretch = split.stretches[split.dense_count];
+  if (stretch.size() < 2 * stride) resize_or_die(stretch, 2 * stride);
+  double* hi = stretch.data();
+  double* lo = hi + stride;
+  std::fill(hi, hi + 2 * stride, 0.0);
+  const int pivot = Eta_col_end[j] - 1;
+  for (int k = Eta_col_end[j - 1]; k < pivot; k++) {
+    hi[Eta_row_nr[k]] = split.hi[k];
+    lo[Eta_row_nr[k]] = split.lo[k];
+  }
+  split.dense[j] = split.dense_count++;
+}
 
 void split_new_columns() {
-  if (split.lp != Lp || split.columns > Eta_size) {
+  if (split.lp != Lp || split.columns > Eta_size || split.dense_rows != Rows + 1) {
     split.lp = Lp;
-    split.columns = 0;
+    forget_split_columns();
+    split.dense_rows = Rows + 1;
   }
   if (split.columns == Eta_size) return;
   const std::size_t entries = Eta_col_end[Eta_size];
@@ -127,8 +182,10 @@ void split_new_columns() {
     resize_or_die(split.hi, size);
     resize_or_die(split.lo, size);
   }
-  if (split.exact.size() < static_cast<std::size_t>(Eta_size) + 1)
+  if (split.exact.size() < static_cast<std::size_t>(Eta_size) + 1) {
     resize_or_die(split.exact, 2 * static_cast<std::size_t>(Eta_size) + 1);
+    resize_or_die(split.dense, 2 * static_cast<std::size_t>(Eta_size) + 1);
+  }
   for (int j = split.columns + 1; j <= Eta_size; j++) {
     bool exact = true;
     for (int k = Eta_col_end[j - 1]; k < Eta_col_end[j]; k++) {
@@ -141,6 +198,8 @@ void split_new_columns() {
       split.lo[k] = lo;
     }
     split.exact[j] = exact;
+    split.dense[j] = -1;
+    if (exact && wants_dense_copy(Eta_col_end[j] - 1 - Eta_col_end[j - 1])) copy_dense(j);
   }
   split.columns = Eta_size;
 }
@@ -173,16 +232,21 @@ inline bool split_value(Real x, double* hi, double* lo) {
 
 // A vector of btran held split beside the Real one, which stays the
 // reference: each entry btran writes is split again, and when one does not
-// split the Real entries are read from then on.
+// split the Real entries are read from then on. btran also keeps a bit per
+// entry that is not zero, so that a long column's product can visit only
+// those.
 struct SplitVector {
   std::vector<double> hi, lo;
+  std::vector<std::uint64_t> nonzero;  // bit i % 64 of word i / 64
   bool active = false;
 
   void start(const Real* vec) {
     if (hi.size() < static_cast<std::size_t>(Rows) + 1) {
       resize_or_die(hi, Rows + 1);
       resize_or_die(lo, Rows + 1);
+      resize_or_die(nonzero, Rows / 64 + 1);
     }
+    std::fill(nonzero.begin(), nonzero.begin() + Rows / 64 + 1, 0);
     active = true;
     for (int i = 0; i <= Rows && active; i++) {
       if (is_plus_zero(vec[i])) {  // the common entry, split without arithmetic
@@ -190,14 +254,42 @@ struct SplitVector {
         continue;
       }
       active = split_value(vec[i], &hi[i], &lo[i]);
+      mark(i);
     }
   }
   void update(int r, Real x) {
-    if (active) active = split_value(x, &hi[r], &lo[r]);
+    if (!active) return;
+    if (is_plus_zero(x)) {  // most of what btran writes, split without arithmetic
+      hi[r] = lo[r] = 0;
+      nonzero[r / 64] &= ~(std::uint64_t{1} << (r % 64));
+      return;
+    }
+    active = split_value(x, &hi[r], &lo[r]);
+    mark(r);
+  }
+  // hi is 0 exactly for the zeros of a vector that splits.
+  void mark(int i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (hi[i] != 0)
+      nonzero[i / 64] |= bit;
+    else
+      nonzero[i / 64] &= ~bit;
   }
   SplitArray reader() const { return SplitArray{hi.data(), lo.data()}; }
 };
 SplitVector split_vec[2];
+
+// The high part is read back from where it was stored: kept in a local, it
+// would pass from the floating-point stack to a vector register through a
+// spill slot, and that reload waits on the store.
+inline void store_split(Real t, double* hi, double* lo) {
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  asm("fstl %0" : "=m"(*hi) : "t"(t));
+#else
+  *hi = static_cast<double>(t);
+#endif
+  *lo = static_cast<double>(t - static_cast<Real>(*hi));
+}
 
 // Entries ftran's last call applied.
 long long ftran_entries_applied = 0;
@@ -244,11 +336,101 @@ template <class E>
 void apply_column_split(const E& eta, int begin, int pivot, Real x, double* hi, double* lo) {
   for (int k = begin; k < pivot; k++) {
     const int i = Eta_row_nr[k];
-    const Real t = (static_cast<Real>(hi[i]) + static_cast<Real>(lo[i])) + x * eta[k];
-    const double h = static_cast<double>(t);
-    hi[i] = h;
-    lo[i] = static_cast<double>(t - static_cast<Real>(h));
+    store_split((static_cast<Real>(hi[i]) + static_cast<Real>(lo[i])) + x * eta[k], &hi[i], &lo[i]);
   }
+}
+
+// A run of consecutive dense columns is applied row by row rather than
+// column by column: each row's value stays in a register through all the
+// run's updates, in the run's order, and is stored once. Every update is
+// the same 80-bit operation as before (a row a column lacks adds x * 0,
+// which leaves a nonzero value as it is and a zero a zero, whose sign the
+// closing rounding drops); only the split stores in between are saved.
+// The run's multipliers are found first: the value of each column's pivot
+// row after the run's earlier columns, taken row by row the same way.
+constexpr int kRunMax = 6;
+struct DenseRun {
+  int n = 0;  // columns applied (those whose multiplier is zero apply nothing)
+  int pivot_row[kRunMax];
+  Real x[kRunMax], pivot[kRunMax];
+  const double* hi[kRunMax];
+  const double* lo[kRunMax];
+};
+
+// Row i's value v after the run's first m columns.
+inline Real row_after(const DenseRun& run, int m, int i, Real v) {
+  for (int k = 0; k < m; k++) {
+    if (i == run.pivot_row[k])
+      v = run.x[k] * run.pivot[k];
+    else
+      v += run.x[k] * (static_cast<Real>(run.hi[k][i]) + static_cast<Real>(run.lo[k][i]));
+  }
+  return v;
+}
+
+template <int N>
+void apply_run_to_rows(const DenseRun& run, double* hi, double* lo) {
+  Real x[N];
+  const double* eh[N];
+  const double* el[N];
+  for (int k = 0; k < N; k++) {
+    x[k] = run.x[k];
+    eh[k] = run.hi[k];
+    el[k] = run.lo[k];
+  }
+  const int rows = Rows;
+  for (int i = 0; i <= rows; i++) {
+    Real v = static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]);
+    for (int k = 0; k < N; k++)
+      v += x[k] * (static_cast<Real>(eh[k][i]) + static_cast<Real>(el[k][i]));
+    store_split(v, &hi[i], &lo[i]);
+  }
+}
+
+// Applies the dense columns from j on (j's pivot row holds nonzero) until
+// kRunMax have applied or the run of dense columns ends; returns the last
+// column taken, or 0 when a pivot is not finite (the Reals must be used).
+int apply_dense_run(int j, int last, double* hi, double* lo) {
+  DenseRun run;
+  double saved_hi[kRunMax], saved_lo[kRunMax];
+  int taken = j - 1;
+  for (int c = j; c <= last && run.n < kRunMax && column_is_split(c) && split.dense[c] >= 0; c++) {
+    const int pivot = Eta_col_end[c] - 1;
+    if (!is_finite_bits(Eta_value[pivot])) return 0;
+    taken = c;
+    const int r = Eta_row_nr[pivot];
+    const Real x = row_after(run, run.n, r, static_cast<Real>(hi[r]) + static_cast<Real>(lo[r]));
+    if (x == 0) continue;
+    ftran_entries_applied += pivot - Eta_col_end[c - 1];
+    const int k = run.n++;
+    run.pivot_row[k] = r;
+    run.x[k] = x;
+    run.pivot[k] = Eta_value[pivot];
+    run.hi[k] = split.dense_hi(c);
+    run.lo[k] = split.dense_lo(c);
+    saved_hi[k] = hi[r];
+    saved_lo[k] = lo[r];
+  }
+  // One pass for each length, the multipliers held on the stack throughout.
+  using Pass = void (*)(const DenseRun&, double*, double*);
+  static constexpr Pass kPass[kRunMax + 1] = {
+      nullptr,
+      apply_run_to_rows<1>,
+      apply_run_to_rows<2>,
+      apply_run_to_rows<3>,
+      apply_run_to_rows<4>,
+      apply_run_to_rows<5>,
+      apply_run_to_rows<6>,
+  };
+  if (run.n > 0) kPass[run.n](run, hi, lo);
+  // The pass took the pivot rows as any other; they are taken again from
+  // their starting values, saved before the pass, with the pivots in place.
+  for (int k = 0; k < run.n; k++) {
+    const int r = run.pivot_row[k];
+    const Real start = static_cast<Real>(saved_hi[k]) + static_cast<Real>(saved_lo[k]);
+    store_split(row_after(run, run.n, r, start), &hi[r], &lo[r]);
+  }
+  return taken;
 }
 
 bool ftran_on_split(int first, int last, Real* vec) {
@@ -271,26 +453,38 @@ bool ftran_on_split(int first, int last, Real* vec) {
       break;
     }
     if (hi[r] == 0) continue;  // the value is 0 (a tiny one raised the underflow flag)
+    if (column_is_split(j) && split.dense[j] >= 0) {
+      const int taken = apply_dense_run(j, last, hi, lo);
+      if (taken == 0) {
+        kept = false;
+        break;
+      }
+      j = taken;
+      continue;
+    }
     const Real x = static_cast<Real>(hi[r]) + static_cast<Real>(lo[r]);
     ftran_entries_applied += pivot - begin;
     if (column_is_split(j))
       apply_column_split(SplitArray{split.hi.data(), split.lo.data()}, begin, pivot, x, hi, lo);
     else
       apply_column_split(RealArray{Eta_value}, begin, pivot, x, hi, lo);
-    const Real t = x * Eta_value[pivot];
-    const double h = static_cast<double>(t);
-    hi[r] = h;
-    lo[r] = static_cast<double>(t - static_cast<Real>(h));
+    store_split(x * Eta_value[pivot], &hi[r], &lo[r]);
   }
   kept = kept && !std::fetestexcept(kRangeFlags);
   std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
   if (!kept) return false;
   // Copied back and rounded in one pass, in index order as round_vector
   // would (a zero of either sign rounds to +0 with the positive tolerance).
+  // A value whose high part is at least 4 tol (in doubles, rounded either
+  // way) is at least 2 tol, which the rule keeps without a word.
   const Real tol = Epsel;
-  for (int i = 0; i <= Rows; i++) {
+  const double silent = static_cast<double>(4 * tol);
+  const int rows = Rows;
+  for (int i = 0; i <= rows; i++) {
     if (hi[i] == 0)
       set_plus_zero(vec[i]);
+    else if (std::fabs(hi[i]) >= silent)
+      vec[i] = static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]);
     else
       vec[i] = round_to_zero(static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]), tol);
   }
@@ -310,7 +504,7 @@ bool ftran_on_split(int first, int last, Real* vec) {
 // vector).
 void ftran(int first, int last, Real* vec) {
   split_new_columns();
-  const long long pays = 4LL * (Rows + 1);
+  const long long pays = Rows + 1LL;
   const bool split_pays = ftran_entries_applied >= pays;
   ftran_entries_applied = 0;
   if (Epsel > 0 && split_pays && ftran_on_split(first, last, vec)) return;  // rounded there
@@ -423,6 +617,35 @@ void dot_pair(const V1& vec1, const V2& vec2, const E& eta, int begin, int end, 
   *s2 = b;
 }
 
+// The inner product of a column held dense with a split vector: the same
+// terms in the same order, but only those of the vector's nonzero entries.
+// Every other term is an exact zero (a finite value times zero), and adding
+// one leaves any sum from +0 as it is. The pivot's term comes last, as in
+// the column's order.
+Real dense_column_product(int j, const SplitVector& sv) {
+  const double* eh = split.dense_hi(j);
+  const double* el = split.dense_lo(j);
+  const double* hi = sv.hi.data();
+  const double* lo = sv.lo.data();
+  const std::uint64_t* nonzero = sv.nonzero.data();
+  const int words = Rows / 64 + 1;
+  Real s = 0;
+  for (int w = 0; w < words; w++) {
+    for (std::uint64_t bits = nonzero[w]; bits != 0; bits &= bits - 1) {
+      const int i = 64 * w + std::countr_zero(bits);
+      s += (static_cast<Real>(hi[i]) + static_cast<Real>(lo[i])) *
+           (static_cast<Real>(eh[i]) + static_cast<Real>(el[i]));
+    }
+  }
+  const int pivot = Eta_col_end[j] - 1;
+  const int r = Eta_row_nr[pivot];
+  return s + (static_cast<Real>(hi[r]) + static_cast<Real>(lo[r])) * Eta_value[pivot];
+}
+
+inline bool dense_product_pays(int j, const SplitVector& sv) {
+  return sv.active && column_is_split(j) && split.dense[j] >= 0;
+}
+
 template <class E>
 void column_products(const E& eta, int begin, int end, const Real* vec1, const Real* vec2, Real* s1,
                      Real* s2) {
@@ -443,6 +666,11 @@ void btran(Real* vec) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
     const int r = Eta_row_nr[end - 1];
+    if (dense_product_pays(j, sv)) {
+      vec[r] = round_to_zero(dense_column_product(j, sv), Epsel);
+      sv.update(r, vec[r]);
+      continue;
+    }
     if (column_meets_only_zeros(j, begin, end, vec, sv)) {
       set_plus_zero(vec[r]);
       sv.update(r, 0);
@@ -462,6 +690,14 @@ void btran_pair(Real* vec1, Real* vec2) {
     const int begin = Eta_col_end[j - 1];
     const int end = Eta_col_end[j];
     const int r = Eta_row_nr[end - 1];
+    if (dense_product_pays(j, sv1) && dense_product_pays(j, sv2)) {
+      // Where the vectors meet only zeros this gives +0, as the test below would.
+      vec1[r] = round_to_zero(dense_column_product(j, sv1), Epsel);
+      vec2[r] = round_to_zero(dense_column_product(j, sv2), Epsel);
+      sv1.update(r, vec1[r]);
+      sv2.update(r, vec2[r]);
+      continue;
+    }
     bool zero1, zero2;
     columns_meet_only_zeros(j, begin, end, vec1, sv1, vec2, sv2, &zero1, &zero2);
     if (zero1 && zero2) {
