@@ -257,7 +257,9 @@ struct SplitVector {
       mark(i);
     }
   }
-  void update(int r, Real x) {
+  // x by reference: btran passes the entry it stored, whose bits the zero
+  // test reads where they are.
+  void update(int r, const Real& x) {
     if (!active) return;
     if (is_plus_zero(x)) {  // most of what btran writes, split without arithmetic
       hi[r] = lo[r] = 0;
