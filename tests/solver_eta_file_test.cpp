@@ -531,11 +531,11 @@ void add_raw_eta_column(const std::vector<int>& rows, Real value, int pivot_row,
 
 }  // namespace
 
-// A file of columns that cover most rows, in runs of one to six, with
-// pivot rows taken twice, a column lacking the next one's pivot row, and
-// sparse columns between the runs, and a long column whose rows descend;
-// vectors whose pivot rows hold zeros before and
-// inside a run, and values that leave the range of doubles.
+// A file of columns that cover most rows, in runs of one to six: pivot
+// rows taken twice, a column lacking the next one's pivot row, sparse
+// columns between the runs and a long column whose rows descend. The
+// vectors hold zeros in pivot rows before and inside a run, and values
+// that leave the range of doubles.
 TEST(EtaFile, RunsOfDenseColumnsGiveTheReferenceBitForBit) {
   const int rows = 300;  // enough for columns to be held dense
   std::vector<RowText> text(rows, RowText{"1", ROW_LE, 1});
