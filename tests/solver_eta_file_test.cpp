@@ -422,6 +422,45 @@ bool same_reals(const std::vector<Real>& a, const std::vector<Real>& b) {
   return true;
 }
 
+// Every entry scale * (i + round) / 7 - 1 but for a zero in every third
+// row, and entry 3 set to odd when that is nonzero.
+std::vector<Real> test_vector(Real scale, Real odd, int round) {
+  std::vector<Real> vec(Rows + 1);
+  for (int i = 0; i <= Rows; i++) vec[i] = (i % 3 == 1 ? 0 : scale * (Real(i + round) / 7 - 1));
+  if (odd != 0) vec[3] = odd;
+  return vec;
+}
+
+// ftran, btran (where asked) and btran_pair of vec against the references,
+// bit for bit. An odd round first runs an ftran that applies nothing, so
+// that the ftran checked starts on the Reals and changes to the split copy
+// part way through the file.
+void expect_reference_products(const std::vector<Real>& vec, int round, bool single_btran,
+                               const char* what) {
+  if (round % 2 == 1) {
+    std::vector<Real> zeros(Rows + 1);
+    ftran(1, Eta_size, zeros.data());
+  }
+  std::vector<Real> expected = vec, got = vec;
+  reference_ftran(expected);
+  ftran(1, Eta_size, got.data());
+  EXPECT_TRUE(same_reals(got, expected)) << what << " ftran, round " << round;
+  expected = vec, got = vec;
+  reference_btran(expected);
+  if (single_btran) {
+    btran(got.data());
+    EXPECT_TRUE(same_reals(got, expected)) << what << " btran, round " << round;
+    got = vec;
+  }
+  std::vector<Real> got2 = vec;
+  for (Real& x : got2) x = -x / 3;
+  std::vector<Real> expected2 = got2;
+  reference_btran(expected2);
+  btran_pair(got.data(), got2.data());
+  EXPECT_TRUE(same_reals(got, expected) && same_reals(got2, expected2))
+      << what << " btran_pair, round " << round;
+}
+
 // Twelve rows and columns, every column basic and dense enough that invert
 // transforms most of them: an eta file of well over a hundred entries.
 lp_model* dense_basis_model() {
@@ -469,34 +508,9 @@ TEST(EtaFile, FtranAndBtranGiveTheReferenceBitForBit) {
       {"infinite entry", 1, HUGE_VALL},
   };
   Warn_count = kMaxRoundingWarnings;  // silence
-  for (const Case& c : cases) {
-    for (int round = 0; round < 4; round++) {
-      std::vector<Real> vec(Rows + 1);
-      for (int i = 0; i <= Rows; i++)
-        vec[i] = (i % 3 == 1 ? 0 : c.scale * (Real(i + round) / 7 - 1));
-      if (c.odd != 0) vec[3] = c.odd;
-      if (round % 2 == 1) {
-        std::vector<Real> zeros(Rows + 1);
-        ftran(1, Eta_size, zeros.data());
-      }
-      std::vector<Real> expected = vec, got = vec;
-      reference_ftran(expected);
-      ftran(1, Eta_size, got.data());
-      EXPECT_TRUE(same_reals(got, expected)) << c.what << " ftran, round " << round;
-      expected = vec, got = vec;
-      reference_btran(expected);
-      btran(got.data());
-      EXPECT_TRUE(same_reals(got, expected)) << c.what << " btran, round " << round;
-      std::vector<Real> got2 = vec;
-      for (Real& x : got2) x = -x / 3;
-      std::vector<Real> expected2 = got2;
-      got = vec;
-      reference_btran(expected2);
-      btran_pair(got.data(), got2.data());
-      EXPECT_TRUE(same_reals(got, expected) && same_reals(got2, expected2))
-          << c.what << " btran_pair, round " << round;
-    }
-  }
+  for (const Case& c : cases)
+    for (int round = 0; round < 4; round++)
+      expect_reference_products(test_vector(c.scale, c.odd, round), round, true, c.what);
   Warn_count = 0;
   delete_lp(lp);
 }
@@ -594,28 +608,9 @@ TEST(EtaFile, RunsOfDenseColumnsGiveTheReferenceBitForBit) {
   Warn_count = kMaxRoundingWarnings;  // silence
   for (const Case& c : cases) {
     for (int round = 0; round < 4; round++) {
-      std::vector<Real> vec(Rows + 1);
-      for (int i = 0; i <= Rows; i++)
-        vec[i] = (i % 3 == 1 ? 0 : c.scale * (Real(i + round) / 7 - 1));
+      std::vector<Real> vec = test_vector(c.scale, c.odd, round);
       for (const int r : c.zero_rows) vec[r] = 0;
-      if (c.odd != 0) vec[3] = c.odd;
-      if (round % 2 == 1) {  // the next call starts on the Reals
-        std::vector<Real> zeros(Rows + 1);
-        ftran(1, Eta_size, zeros.data());
-      }
-      std::vector<Real> expected = vec, got = vec;
-      reference_ftran(expected);
-      ftran(1, Eta_size, got.data());
-      EXPECT_TRUE(same_reals(got, expected)) << c.what << " ftran, round " << round;
-      expected = vec, got = vec;
-      reference_btran(expected);
-      std::vector<Real> got2 = vec;
-      for (Real& x : got2) x = -x / 3;
-      std::vector<Real> expected2 = got2;
-      reference_btran(expected2);
-      btran_pair(got.data(), got2.data());
-      EXPECT_TRUE(same_reals(got, expected) && same_reals(got2, expected2))
-          << c.what << " btran_pair, round " << round;
+      expect_reference_products(vec, round, false, c.what);
     }
   }
   Warn_count = 0;
