@@ -220,13 +220,25 @@ struct SplitArray {
   Real operator[](int i) const { return static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]); }
 };
 
+// Stores t as hi := its double, lo := the double of what is left. The high
+// part is read back from where it was stored: kept in a local, it would
+// pass from the floating-point stack to a vector register through a spill
+// slot, and that reload waits on the store.
+inline void store_split(Real t, double* hi, double* lo) {
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  asm("fstl %0" : "=m"(*hi) : "t"(t));
+#else
+  *hi = static_cast<double>(t);
+#endif
+  *lo = static_cast<double>(t - static_cast<Real>(*hi));
+}
+
 // Splits x into hi + lo; FALSE when the pair does not give x again (an
 // infinity, NaN, or a value beyond the range of doubles). The sign of a
 // zero may be lost: btran's sums start from +0 and add zero terms of
 // either sign to the same end.
 inline bool split_value(Real x, double* hi, double* lo) {
-  *hi = static_cast<double>(x);
-  *lo = static_cast<double>(x - static_cast<Real>(*hi));
+  store_split(x, hi, lo);
   return static_cast<Real>(*hi) + static_cast<Real>(*lo) == x;
 }
 
@@ -261,12 +273,10 @@ struct SplitVector {
   // test reads where they are.
   void update(int r, const Real& x) {
     if (!active) return;
-    if (is_plus_zero(x)) {  // most of what btran writes, split without arithmetic
+    if (is_plus_zero(x))  // most of what btran writes, split without arithmetic
       hi[r] = lo[r] = 0;
-      nonzero[r / 64] &= ~(std::uint64_t{1} << (r % 64));
-      return;
-    }
-    active = split_value(x, &hi[r], &lo[r]);
+    else
+      active = split_value(x, &hi[r], &lo[r]);
     mark(r);
   }
   // hi is 0 exactly for the zeros of a vector that splits.
@@ -280,18 +290,6 @@ struct SplitVector {
   SplitArray reader() const { return SplitArray{hi.data(), lo.data()}; }
 };
 SplitVector split_vec[2];
-
-// The high part is read back from where it was stored: kept in a local, it
-// would pass from the floating-point stack to a vector register through a
-// spill slot, and that reload waits on the store.
-inline void store_split(Real t, double* hi, double* lo) {
-#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
-  asm("fstl %0" : "=m"(*hi) : "t"(t));
-#else
-  *hi = static_cast<double>(t);
-#endif
-  *lo = static_cast<double>(t - static_cast<Real>(*hi));
-}
 
 // Entries ftran's last call applied.
 long long ftran_entries_applied = 0;
