@@ -32,12 +32,12 @@ struct MatrixCopies {
   // Where few (row, value) pairs make up the matrix, each entry's pair, so
   // that a walk takes each product y_i a_ij once and every entry of that
   // pair reads it: one addition a term instead of a multiplication as well.
-  std::vector<int> pair_of;                  // [0..non_zeros - 1]; empty: not used
-  std::vector<int> pair_row;                 // [0..pairs - 1]
-  std::vector<double> pair_value;            // [0..pairs - 1]
+  std::vector<int> pair_of;                          // [0..non_zeros - 1]; empty: not used
+  std::vector<int> pair_row;                         // [0..pairs - 1]
+  std::vector<double> pair_value;                    // [0..pairs - 1]
   std::vector<double> product_hi[2], product_lo[2];  // [0..pairs - 1] products, split
-  std::vector<double> y_hi, y_lo;            // [0..rows] y split for the column walk
-  std::vector<double> y2_hi, y2_lo;          // [0..rows] a second y, for the paired walk
+  std::vector<double> y_hi, y_lo;                    // [0..rows] y split for the column walk
+  std::vector<double> y2_hi, y2_lo;                  // [0..rows] a second y, for the paired walk
 };
 MatrixCopies mc;
 long generation = 0;
@@ -207,8 +207,7 @@ void column_products_pair(const T1& t1, const T2& t2, int j, Real* acc1, Real* a
 }
 
 template <class T1, class T2>
-void two_columns_products_pair(const T1& t1, const T2& t2, int j0, int j1, Real* acc1,
-                               Real* acc2) {
+void two_columns_products_pair(const T1& t1, const T2& t2, int j0, int j1, Real* acc1, Real* acc2) {
   const int k0 = Col_end[j0 - 1], k1 = Col_end[j1 - 1];
   const int e0 = Col_end[j0], e1 = Col_end[j1];
   const int common = std::min(e0 - k0, e1 - k1);
@@ -296,40 +295,42 @@ void find_pairs(const lp_model* lp) {
   // Open addressing over a power of two at least twice the pairs allowed.
   std::size_t size = 1;
   while (size < 2 * static_cast<std::size_t>(most)) size *= 2;
-  std::vector<int> slot(size, -1);
-  std::vector<int> pair_of(nz);
+  std::vector<int> slot, pair_of, pair_row;
   std::vector<std::uint64_t> pair_bits;
+  resize_or_die(slot, size, -1);
+  resize_or_die(pair_of, nz);
+  resize_or_die(pair_row, most);
+  resize_or_die(pair_bits, most);
+  int pairs = 0;
   for (int k = 0; k < nz; k++) {
     const int row = mc.col_row[k];
     std::uint64_t bits;
     std::memcpy(&bits, &mc.col_val_d[k], sizeof bits);
-    std::uint64_t h = (bits ^ (static_cast<std::uint64_t>(row) * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
-    std::size_t at = (h >> 17) & (size - 1);
+    const std::uint64_t mixed = bits ^ (static_cast<std::uint64_t>(row) * 0x9e3779b97f4a7c15ULL);
+    std::size_t at = ((mixed * 0xff51afd7ed558ccdULL) >> 17) & (size - 1);
     for (;; at = (at + 1) & (size - 1)) {
       const int p = slot[at];
       if (p < 0) {
-        if (static_cast<int>(pair_bits.size()) == most) {
-          mc.pair_row.clear();
-          mc.pair_value.clear();
-          return;
-        }
-        slot[at] = static_cast<int>(pair_bits.size());
-        pair_of[k] = static_cast<int>(pair_bits.size());
-        pair_bits.push_back(bits);
-        mc.pair_row.push_back(row);
-        mc.pair_value.push_back(mc.col_val_d[k]);
+        if (pairs == most) return;
+        slot[at] = pair_of[k] = pairs;
+        pair_bits[pairs] = bits;
+        pair_row[pairs++] = row;
         break;
       }
-      if (pair_bits[p] == bits && mc.pair_row[p] == row) {
+      if (pair_bits[p] == bits && pair_row[p] == row) {
         pair_of[k] = p;
         break;
       }
     }
   }
+  resize_or_die(mc.pair_value, pairs);
+  for (int p = 0; p < pairs; p++) std::memcpy(&mc.pair_value[p], &pair_bits[p], sizeof(double));
+  pair_row.resize(pairs);
+  mc.pair_row = std::move(pair_row);
   mc.pair_of = std::move(pair_of);
   for (int which = 0; which < 2; which++) {
-    mc.product_hi[which].resize(mc.pair_row.size());
-    mc.product_lo[which].resize(mc.pair_row.size());
+    resize_or_die(mc.product_hi[which], pairs);
+    resize_or_die(mc.product_lo[which], pairs);
   }
 }
 
@@ -414,8 +415,8 @@ void multiply_all_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2) {
     walk_columns_pair(pair_term(0), pair_term(1), acc1, acc2);
   } else if (mc.as_double && split_y(y1) && split_y(y2, mc.y2_hi, mc.y2_lo)) {
     walk_columns_pair(term_of(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}),
-                      term_of(mc.col_val_d.data(), SplitY{mc.y2_hi.data(), mc.y2_lo.data()}),
-                      acc1, acc2);
+                      term_of(mc.col_val_d.data(), SplitY{mc.y2_hi.data(), mc.y2_lo.data()}), acc1,
+                      acc2);
   } else if (mc.as_double) {
     walk_columns_pair(term_of(mc.col_val_d.data(), y1), term_of(mc.col_val_d.data(), y2), acc1,
                       acc2);
@@ -651,8 +652,8 @@ void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* ac
   } else if (mc.as_double && split_y(y2, mc.y2_hi, mc.y2_lo)) {
     const auto term2 = term_of(mc.col_val_d.data(), SplitY{mc.y2_hi.data(), mc.y2_lo.data()});
     if (split_pays(touched) && split_y(y1))
-      walk_kept_pair(term_of(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}), term2,
-                     c, acc1, acc2);
+      walk_kept_pair(term_of(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}), term2, c,
+                     acc1, acc2);
     else
       walk_kept_pair(term_of(mc.col_val_d.data(), y1), term2, c, acc1, acc2);
   } else if (mc.as_double) {
