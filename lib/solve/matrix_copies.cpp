@@ -665,6 +665,13 @@ void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* ac
   }
 }
 
+bool multiply_nonbasic_pair_by_columns(const Real* y1, Real* acc1, const Real* y2, Real* acc2,
+                                       ProductStore store1) {
+  if (row_walk_pays(y1) || row_walk_pays(y2)) return false;
+  multiply_nonbasic_pair(y1, acc1, y2, acc2, store1);
+  return true;
+}
+
 Real* matrix_copy_scratch(int which) { return mc.scratch[which].data(); }
 
 namespace {
