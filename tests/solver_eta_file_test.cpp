@@ -616,3 +616,32 @@ TEST(EtaFile, RunsOfDenseColumnsGiveTheReferenceBitForBit) {
   Warn_count = 0;
   delete_lp(lp);
 }
+
+// Eta values that no pair of doubles gives back (beyond the range of
+// doubles, below it, infinite, and -0 beside its +0 sum), in columns long
+// enough to be held dense: such a column is read as Reals, and every
+// product still gives the reference's bits.
+TEST(EtaFile, ValuesNoPairOfDoublesHoldsAreReadAsReals) {
+  const int rows = 300;
+  std::vector<RowText> text(rows, RowText{"1", ROW_LE, 1});
+  lp_model* lp = build_model(1, "1", text);
+  prepare_root(lp);
+  ASSERT_EQ(Eta_size, 0);
+  // Pivot rows and row 8 hold nonzeros in every test vector.
+  const struct {
+    Real value;
+    int pivot_row;
+  } odd_columns[] = {{1e-4000L, 11}, {-0.0L, 21}, {1e4000L, 32}, {HUGE_VALL, 41}};
+  for (const auto& c : odd_columns) {
+    std::vector<int> all;
+    for (int i = 0; i <= Rows; i++)
+      if (i != c.pivot_row) all.push_back(i);
+    add_raw_eta_column(all, Real(1) / 64, c.pivot_row, Real(3) / 2);
+    Eta_value[Eta_col_end[Eta_size - 1] + 8] = c.value;  // row 8 of the column
+  }
+  Warn_count = kMaxRoundingWarnings;  // silence
+  for (int round = 0; round < 4; round++)
+    expect_reference_products(test_vector(1, 0, round), round, true, "odd eta values");
+  Warn_count = 0;
+  delete_lp(lp);
+}

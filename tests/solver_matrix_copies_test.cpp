@@ -94,3 +94,68 @@ TEST(MatrixCopies, StoredProductsAreReusedOnlyWhereTheyAreTheSame) {
     delete_lp(lp);
   }
 }
+
+namespace {
+
+// y a_j for every nonbasic column as the method defines it: over the
+// column's stored entries in storage order, one Real at a time.
+std::vector<Real> reference_products(const std::vector<Real>& y) {
+  std::vector<Real> acc(Columns + 1);
+  for (int j = 1; j <= Columns; j++) {
+    if (Basis[Rows + j]) continue;
+    Real d = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) d += y[Mat[k].row_nr] * Mat[k].value;
+    acc[j] = d;
+  }
+  return acc;
+}
+
+}  // namespace
+
+// A matrix of a few distinct values, so that each (row, value) pair's
+// product is taken once and looked up by its entries: every walk gives the
+// reference's bits, also where a product leaves the range of doubles (the
+// terms are then taken one by one) and where y holds zeros of either sign.
+TEST(MatrixCopies, ProductsOfFewDistinctPairsGiveTheReferenceBitForBit) {
+  const int columns = 60;
+  const char* values[] = {"1", "-2", "0.5"};
+  std::string objective;
+  std::vector<RowText> rows(4);
+  for (int j = 0; j < columns; j++) {
+    objective += std::string(j ? " " : "") + values[j % 3];
+    for (int i = 0; i < 4; i++)
+      rows[i].coefs += std::string(j ? " " : "") + ((i + j) % 4 == 3 ? "0" : values[(i * j) % 3]);
+  }
+  for (RowText& r : rows) r.kind = ROW_LE, r.rh = 4;
+  lp_model* lp = build_model(columns, objective, rows);
+  prepare_root(lp);
+  for (int j = 1; j <= columns; j += 7) Basis[Rows + j] = TRUE;  // left out of every walk
+  struct Case {
+    const char* what;
+    std::vector<Real> y1, y2;
+  };
+  const Case cases[] = {
+      {"ordinary", {1, 0.1L, -0.7L, 1.3L, 0.01L}, {0.3L, 1, 0.5L, -1.1L, -2}},
+      {"zeros of either sign", {1, -0.0L, -0.7L, 0, 0.01L}, {-0.0L, 1, 0.5L, -1.1L, 0}},
+      {"a product above doubles", {1, 1e308L, -0.7L, 1.3L, 0.01L}, {0.3L, 1, 1e4000L, -1.1L, -2}},
+      {"a product below doubles", {1, 0.1L, 1e-4000L, 1.3L, 0.01L}, {0.3L, 1, 0.5L, 1e-320L, -2}},
+      {"ordinary again", {1, 0.2L, -0.7L, 1.3L, 0.03L}, {0.3L, 1, 0.6L, -1.1L, -2}},
+  };
+  std::string where;
+  for (const Case& c : cases) {
+    const std::vector<Real> expected1 = reference_products(c.y1);
+    const std::vector<Real> expected2 = reference_products(c.y2);
+    for (const ProductStore store : {ProductStore::none, ProductStore::primal_prices}) {
+      std::vector<Real> got(Columns + 1);
+      multiply_nonbasic(c.y1.data(), got.data(), false, store);
+      EXPECT_TRUE(same_products(got, expected1, &where)) << c.what << ", one vector, " << where;
+    }
+    for (const ProductStore store : {ProductStore::none, ProductStore::dual_prices}) {
+      std::vector<Real> got1(Columns + 1), got2(Columns + 1);
+      multiply_nonbasic_pair(c.y1.data(), got1.data(), c.y2.data(), got2.data(), store);
+      EXPECT_TRUE(same_products(got1, expected1, &where)) << c.what << ", first of two, " << where;
+      EXPECT_TRUE(same_products(got2, expected2, &where)) << c.what << ", second of two, " << where;
+    }
+  }
+  delete_lp(lp);
+}

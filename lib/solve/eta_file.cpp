@@ -134,6 +134,46 @@ void forget_split_columns() {
   split.dense_count = 0;
 }
 
+// Stores t as hi := its double, lo := the double of what is left. The high
+// part is read back from where it was stored: kept in a local, it would
+// pass from the floating-point stack to a vector register through a spill
+// slot, and that reload waits on the store.
+inline void store_split(Real t, double* hi, double* lo) {
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  asm("fstl %0" : "=m"(*hi) : "t"(t));
+#else
+  *hi = static_cast<double>(t);
+#endif
+  *lo = static_cast<double>(t - static_cast<Real>(*hi));
+}
+
+// Splits x into hi + lo; FALSE when the pair does not give x again (an
+// infinity, NaN, or a value beyond the range of doubles). The sign of a
+// zero may be lost: btran's sums start from +0 and add zero terms of
+// either sign to the same end.
+inline bool split_value(Real x, double* hi, double* lo) {
+  store_split(x, hi, lo);
+  return static_cast<Real>(*hi) + static_cast<Real>(*lo) == x;
+}
+
+// hi + lo gives x back bit for bit. For a finite x in its one canonical
+// encoding, -0 aside (every value arithmetic makes but -0), equal values
+// have equal bits, so the values are compared: the sum then stays on the
+// floating-point stack instead of being stored to compare its bytes.
+inline bool split_gives_back(const Real& x, double hi, double lo) {
+  const auto sum = [hi, lo] { return static_cast<Real>(hi) + static_cast<Real>(lo); };
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+  std::uint64_t m;
+  std::uint16_t se;
+  real_bits(x, &m, &se);
+  const unsigned exponent = se & 0x7fff;
+  const bool canonical = exponent == 0 ? (m >> 63) == 0 : (m >> 63) != 0;
+  const bool minus_zero = se == 0x8000 && m == 0;
+  if (exponent != 0x7fff && canonical && !minus_zero) return sum() == x;
+#endif
+  return same_bits(sum(), x);
+}
+
 // Dense copies pay where a column has at least this share of the rows and
 // there are enough rows for a pass over them to matter.
 constexpr int kDenseMinRows = 256;
@@ -189,13 +229,8 @@ void split_new_columns() {
   for (int j = split.columns + 1; j <= Eta_size; j++) {
     bool exact = true;
     for (int k = Eta_col_end[j - 1]; k < Eta_col_end[j]; k++) {
-      const Real v = Eta_value[k];
-      const double hi = static_cast<double>(v);
-      const double lo = static_cast<double>(v - static_cast<Real>(hi));
-      const Real sum = static_cast<Real>(hi) + static_cast<Real>(lo);
-      exact = exact && same_bits(sum, v);
-      split.hi[k] = hi;
-      split.lo[k] = lo;
+      store_split(Eta_value[k], &split.hi[k], &split.lo[k]);
+      exact = exact && split_gives_back(Eta_value[k], split.hi[k], split.lo[k]);
     }
     split.exact[j] = exact;
     split.dense[j] = -1;
@@ -219,28 +254,6 @@ struct SplitArray {
   const double* lo;
   Real operator[](int i) const { return static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]); }
 };
-
-// Stores t as hi := its double, lo := the double of what is left. The high
-// part is read back from where it was stored: kept in a local, it would
-// pass from the floating-point stack to a vector register through a spill
-// slot, and that reload waits on the store.
-inline void store_split(Real t, double* hi, double* lo) {
-#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
-  asm("fstl %0" : "=m"(*hi) : "t"(t));
-#else
-  *hi = static_cast<double>(t);
-#endif
-  *lo = static_cast<double>(t - static_cast<Real>(*hi));
-}
-
-// Splits x into hi + lo; FALSE when the pair does not give x again (an
-// infinity, NaN, or a value beyond the range of doubles). The sign of a
-// zero may be lost: btran's sums start from +0 and add zero terms of
-// either sign to the same end.
-inline bool split_value(Real x, double* hi, double* lo) {
-  store_split(x, hi, lo);
-  return static_cast<Real>(*hi) + static_cast<Real>(*lo) == x;
-}
 
 // A vector of btran held split beside the Real one, which stays the
 // reference: each entry btran writes is split again, and when one does not

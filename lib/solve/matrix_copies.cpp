@@ -29,8 +29,15 @@ struct MatrixCopies {
   std::vector<double> row_val_d, col_val_d;  // [0..non_zeros - 1]
   std::vector<Real> row_val_l, col_val_l;    // [0..non_zeros - 1]
   std::vector<Real> scratch[2];              // [0..columns], +0 between uses
-  std::vector<double> y_hi, y_lo;            // [0..rows] y split for the column walk
-  std::vector<double> y2_hi, y2_lo;          // [0..rows] a second y, for the paired walk
+  // Where few (row, value) pairs make up the matrix, each entry's pair, so
+  // that a walk takes each product y_i a_ij once and every entry of that
+  // pair reads it: one addition a term instead of a multiplication as well.
+  std::vector<int> pair_of;                          // [0..non_zeros - 1]; empty: not used
+  std::vector<int> pair_row;                         // [0..pairs - 1]
+  std::vector<double> pair_value;                    // [0..pairs - 1]
+  std::vector<double> product_hi[2], product_lo[2];  // [0..pairs - 1] products, split
+  std::vector<double> y_hi, y_lo;                    // [0..rows] y split for the column walk
+  std::vector<double> y2_hi, y2_lo;                  // [0..rows] a second y, for the paired walk
 };
 MatrixCopies mc;
 long generation = 0;
@@ -107,18 +114,37 @@ struct SplitY {
   Real operator[](int i) const { return static_cast<Real>(hi[i]) + static_cast<Real>(lo[i]); }
 };
 
+// The term of entry k of the column copy: y_i a_ij from the matrix...
 template <class V, class Y>
-Real column_product(const V* value, const int* row, const Y& y, int begin, int end) {
+struct Term {
+  const V* value;
+  const int* row;
+  Y y;
+  Real operator()(int k) const { return y[row[k]] * static_cast<Real>(value[k]); }
+};
+// ... or the same product, taken once for its (row, value) pair.
+struct PairTerm {
+  const int* pair_of;
+  const double* hi;
+  const double* lo;
+  Real operator()(int k) const {
+    const int p = pair_of[k];
+    return static_cast<Real>(hi[p]) + static_cast<Real>(lo[p]);
+  }
+};
+
+template <class T>
+Real column_product(const T& term, int begin, int end) {
   Real d = 0;
-  for (int k = begin; k < end; k++) d += y[row[k]] * static_cast<Real>(value[k]);
+  for (int k = begin; k < end; k++) d += term(k);
   return d;
 }
 
 // Four columns' products at once: each sum is a chain of dependent
 // additions, and four independent chains keep the floating-point unit
 // busy. Every column still adds its own terms in its own order.
-template <class V, class Y>
-void four_column_products(const V* value, const int* row, const Y& y, const int* cols, Real* acc) {
+template <class T>
+void four_column_products(const T& term, const int* cols, Real* acc) {
   int k0 = Col_end[cols[0] - 1], k1 = Col_end[cols[1] - 1];
   int k2 = Col_end[cols[2] - 1], k3 = Col_end[cols[3] - 1];
   const int e0 = Col_end[cols[0]], e1 = Col_end[cols[1]];
@@ -126,25 +152,24 @@ void four_column_products(const V* value, const int* row, const Y& y, const int*
   const int common = std::min(std::min(e0 - k0, e1 - k1), std::min(e2 - k2, e3 - k3));
   Real d0 = 0, d1 = 0, d2 = 0, d3 = 0;
   for (int t = 0; t < common; t++) {
-    d0 += y[row[k0 + t]] * static_cast<Real>(value[k0 + t]);
-    d1 += y[row[k1 + t]] * static_cast<Real>(value[k1 + t]);
-    d2 += y[row[k2 + t]] * static_cast<Real>(value[k2 + t]);
-    d3 += y[row[k3 + t]] * static_cast<Real>(value[k3 + t]);
+    d0 += term(k0 + t);
+    d1 += term(k1 + t);
+    d2 += term(k2 + t);
+    d3 += term(k3 + t);
   }
   k0 += common, k1 += common, k2 += common, k3 += common;
-  for (; k0 < e0; k0++) d0 += y[row[k0]] * static_cast<Real>(value[k0]);
-  for (; k1 < e1; k1++) d1 += y[row[k1]] * static_cast<Real>(value[k1]);
-  for (; k2 < e2; k2++) d2 += y[row[k2]] * static_cast<Real>(value[k2]);
-  for (; k3 < e3; k3++) d3 += y[row[k3]] * static_cast<Real>(value[k3]);
+  for (; k0 < e0; k0++) d0 += term(k0);
+  for (; k1 < e1; k1++) d1 += term(k1);
+  for (; k2 < e2; k2++) d2 += term(k2);
+  for (; k3 < e3; k3++) d3 += term(k3);
   acc[cols[0]] = d0;
   acc[cols[1]] = d1;
   acc[cols[2]] = d2;
   acc[cols[3]] = d3;
 }
 
-template <class V, class Y>
-void walk_columns(const V* value, const Y& y, Real* acc, bool skip_fixed) {
-  const int* row = mc.col_row.data();
+template <class T>
+void walk_columns(const T& term, Real* acc, bool skip_fixed) {
   int cols[4];
   int pending = 0;
   for (int j = 1; j <= mc.columns; j++) {
@@ -152,12 +177,12 @@ void walk_columns(const V* value, const Y& y, Real* acc, bool skip_fixed) {
     if (Basis[v] || (skip_fixed && at_most_zero(Upbo[v]))) continue;
     cols[pending++] = j;
     if (pending == 4) {
-      four_column_products(value, row, y, cols, acc);
+      four_column_products(term, cols, acc);
       pending = 0;
     }
   }
   for (int p = 0; p < pending; p++)
-    acc[cols[p]] = column_product(value, row, y, Col_end[cols[p] - 1], Col_end[cols[p]]);
+    acc[cols[p]] = column_product(term, Col_end[cols[p] - 1], Col_end[cols[p]]);
 }
 
 // Two vectors' products with the same columns in one walk: each column's
@@ -165,51 +190,44 @@ void walk_columns(const V* value, const Y& y, Real* acc, bool skip_fixed) {
 // independent chains of additions), and each sum still adds its own terms
 // in its own order, as two separate walks would.
 // Adds the terms of entries k..end - 1 to both sums, in entry order.
-template <class V, class Y1, class Y2>
-void add_terms_pair(const V* value, const int* row, const Y1& y1, const Y2& y2, int k, int end,
-                    Real& d1, Real& d2) {
+template <class T1, class T2>
+void add_terms_pair(const T1& t1, const T2& t2, int k, int end, Real& d1, Real& d2) {
   for (; k < end; k++) {
-    const Real a = static_cast<Real>(value[k]);
-    d1 += y1[row[k]] * a;
-    d2 += y2[row[k]] * a;
+    d1 += t1(k);
+    d2 += t2(k);
   }
 }
 
-template <class V, class Y1, class Y2>
-void column_products_pair(const V* value, const int* row, const Y1& y1, const Y2& y2, int j,
-                          Real* acc1, Real* acc2) {
+template <class T1, class T2>
+void column_products_pair(const T1& t1, const T2& t2, int j, Real* acc1, Real* acc2) {
   Real d1 = 0, d2 = 0;
-  add_terms_pair(value, row, y1, y2, Col_end[j - 1], Col_end[j], d1, d2);
+  add_terms_pair(t1, t2, Col_end[j - 1], Col_end[j], d1, d2);
   acc1[j] = d1;
   acc2[j] = d2;
 }
 
-template <class V, class Y1, class Y2>
-void two_columns_products_pair(const V* value, const int* row, const Y1& y1, const Y2& y2, int j0,
-                               int j1, Real* acc1, Real* acc2) {
+template <class T1, class T2>
+void two_columns_products_pair(const T1& t1, const T2& t2, int j0, int j1, Real* acc1, Real* acc2) {
   const int k0 = Col_end[j0 - 1], k1 = Col_end[j1 - 1];
   const int e0 = Col_end[j0], e1 = Col_end[j1];
   const int common = std::min(e0 - k0, e1 - k1);
   Real a0 = 0, b0 = 0, a1 = 0, b1 = 0;
   for (int t = 0; t < common; t++) {
-    const Real v0 = static_cast<Real>(value[k0 + t]), v1 = static_cast<Real>(value[k1 + t]);
-    const int r0 = row[k0 + t], r1 = row[k1 + t];
-    a0 += y1[r0] * v0;
-    b0 += y2[r0] * v0;
-    a1 += y1[r1] * v1;
-    b1 += y2[r1] * v1;
+    a0 += t1(k0 + t);
+    b0 += t2(k0 + t);
+    a1 += t1(k1 + t);
+    b1 += t2(k1 + t);
   }
-  add_terms_pair(value, row, y1, y2, k0 + common, e0, a0, b0);
-  add_terms_pair(value, row, y1, y2, k1 + common, e1, a1, b1);
+  add_terms_pair(t1, t2, k0 + common, e0, a0, b0);
+  add_terms_pair(t1, t2, k1 + common, e1, a1, b1);
   acc1[j0] = a0;
   acc2[j0] = b0;
   acc1[j1] = a1;
   acc2[j1] = b1;
 }
 
-template <class V, class Y1, class Y2>
-void walk_columns_pair(const V* value, const Y1& y1, const Y2& y2, Real* acc1, Real* acc2) {
-  const int* row = mc.col_row.data();
+template <class T1, class T2>
+void walk_columns_pair(const T1& t1, const T2& t2, Real* acc1, Real* acc2) {
   int pending = 0;
   for (int j = 1; j <= mc.columns; j++) {
     if (Basis[mc.rows + j]) continue;
@@ -217,10 +235,10 @@ void walk_columns_pair(const V* value, const Y1& y1, const Y2& y2, Real* acc1, R
       pending = j;
       continue;
     }
-    two_columns_products_pair(value, row, y1, y2, pending, j, acc1, acc2);
+    two_columns_products_pair(t1, t2, pending, j, acc1, acc2);
     pending = 0;
   }
-  if (pending != 0) column_products_pair(value, row, y1, y2, pending, acc1, acc2);
+  if (pending != 0) column_products_pair(t1, t2, pending, acc1, acc2);
 }
 
 // Splits y into mc.y_hi + mc.y_lo; FALSE when some y_i is not such a sum
@@ -261,6 +279,89 @@ bool in_row_order_and_finite(const lp_model* lp) {
   return true;
 }
 
+// The (row, value) pairs pay where there are at most this many entries for
+// each: taking a pair's product costs about as much as a few terms.
+constexpr int kEntriesPerPair = 8;
+
+// Numbers the distinct (row, value) pairs of the column copy (values by
+// their bits) in mc.pair_of; leaves it empty where they are too many.
+void find_pairs(const lp_model* lp) {
+  mc.pair_of.clear();
+  mc.pair_row.clear();
+  mc.pair_value.clear();
+  const int nz = lp->non_zeros;
+  const int most = nz / kEntriesPerPair;
+  if (!mc.as_double || most == 0) return;
+  // Open addressing over a power of two at least twice the pairs allowed.
+  std::size_t size = 1;
+  while (size < 2 * static_cast<std::size_t>(most)) size *= 2;
+  std::vector<int> slot, pair_of, pair_row;
+  std::vector<std::uint64_t> pair_bits;
+  resize_or_die(slot, size, -1);
+  resize_or_die(pair_of, nz);
+  resize_or_die(pair_row, most);
+  resize_or_die(pair_bits, most);
+  int pairs = 0;
+  for (int k = 0; k < nz; k++) {
+    const int row = mc.col_row[k];
+    std::uint64_t bits;
+    std::memcpy(&bits, &mc.col_val_d[k], sizeof bits);
+    const std::uint64_t mixed = bits ^ (static_cast<std::uint64_t>(row) * 0x9e3779b97f4a7c15ULL);
+    std::size_t at = ((mixed * 0xff51afd7ed558ccdULL) >> 17) & (size - 1);
+    for (;; at = (at + 1) & (size - 1)) {
+      const int p = slot[at];
+      if (p < 0) {
+        if (pairs == most) return;
+        slot[at] = pair_of[k] = pairs;
+        pair_bits[pairs] = bits;
+        pair_row[pairs++] = row;
+        break;
+      }
+      if (pair_bits[p] == bits && pair_row[p] == row) {
+        pair_of[k] = p;
+        break;
+      }
+    }
+  }
+  resize_or_die(mc.pair_value, pairs);
+  for (int p = 0; p < pairs; p++) std::memcpy(&mc.pair_value[p], &pair_bits[p], sizeof(double));
+  pair_row.resize(pairs);
+  mc.pair_row = std::move(pair_row);
+  mc.pair_of = std::move(pair_of);
+  for (int which = 0; which < 2; which++) {
+    resize_or_die(mc.product_hi[which], pairs);
+    resize_or_die(mc.product_lo[which], pairs);
+  }
+}
+
+// The products y_i a of every pair, each the same 80-bit product a term
+// takes, split as hi + lo into table `which`; FALSE when one does not split
+// (infinite, NaN or beyond the range of doubles). A zero may lose its sign,
+// which a sum that starts from +0 does not see.
+template <class Y>
+bool split_pair_products(const Y& y, int which) {
+  if (mc.pair_of.empty()) return false;
+  const int pairs = static_cast<int>(mc.pair_row.size());
+  double* hi = mc.product_hi[which].data();
+  double* lo = mc.product_lo[which].data();
+  for (int p = 0; p < pairs; p++) {
+    const Real t = y[mc.pair_row[p]] * static_cast<Real>(mc.pair_value[p]);
+    hi[p] = static_cast<double>(t);
+    lo[p] = static_cast<double>(t - static_cast<Real>(hi[p]));
+    if (!(static_cast<Real>(hi[p]) + static_cast<Real>(lo[p]) == t)) return false;
+  }
+  return true;
+}
+
+PairTerm pair_term(int which) {
+  return PairTerm{mc.pair_of.data(), mc.product_hi[which].data(), mc.product_lo[which].data()};
+}
+
+template <class V, class Y>
+Term<V, Y> term_of(const V* value, const Y& y) {
+  return Term<V, Y>{value, mc.col_row.data(), y};
+}
+
 }  // namespace
 
 void build_matrix_copies(const lp_model* lp) {
@@ -279,6 +380,7 @@ void build_matrix_copies(const lp_model* lp) {
   else
     fill(lp, mc.row_val_l, mc.col_val_l);
   for (std::vector<Real>& s : mc.scratch) s.assign(lp->columns + 1, Real(0));
+  find_pairs(lp);
 }
 
 bool matrix_copies_current() {
@@ -293,12 +395,15 @@ void multiply_all(const Real* y, Real* acc, bool skip_fixed) {
       walk_rows(mc.row_val_d.data(), y, acc, skip_fixed);
     else
       walk_rows(mc.row_val_l.data(), y, acc, skip_fixed);
+  } else if (split_pair_products(y, 0)) {
+    walk_columns(pair_term(0), acc, skip_fixed);
   } else if (mc.as_double && split_y(y)) {
-    walk_columns(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}, acc, skip_fixed);
+    walk_columns(term_of(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}), acc,
+                 skip_fixed);
   } else if (mc.as_double) {
-    walk_columns(mc.col_val_d.data(), y, acc, skip_fixed);
+    walk_columns(term_of(mc.col_val_d.data(), y), acc, skip_fixed);
   } else {
-    walk_columns(mc.col_val_l.data(), y, acc, skip_fixed);
+    walk_columns(term_of(mc.col_val_l.data(), y), acc, skip_fixed);
   }
 }
 
@@ -306,13 +411,18 @@ void multiply_all_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2) {
   if (row_walk_pays(y1) || row_walk_pays(y2)) {
     multiply_all(y1, acc1, false);
     multiply_all(y2, acc2, false);
+  } else if (split_pair_products(y1, 0) && split_pair_products(y2, 1)) {
+    walk_columns_pair(pair_term(0), pair_term(1), acc1, acc2);
   } else if (mc.as_double && split_y(y1) && split_y(y2, mc.y2_hi, mc.y2_lo)) {
-    walk_columns_pair(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()},
-                      SplitY{mc.y2_hi.data(), mc.y2_lo.data()}, acc1, acc2);
+    walk_columns_pair(term_of(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}),
+                      term_of(mc.col_val_d.data(), SplitY{mc.y2_hi.data(), mc.y2_lo.data()}), acc1,
+                      acc2);
   } else if (mc.as_double) {
-    walk_columns_pair(mc.col_val_d.data(), y1, y2, acc1, acc2);
+    walk_columns_pair(term_of(mc.col_val_d.data(), y1), term_of(mc.col_val_d.data(), y2), acc1,
+                      acc2);
   } else {
-    walk_columns_pair(mc.col_val_l.data(), y1, y2, acc1, acc2);
+    walk_columns_pair(term_of(mc.col_val_l.data(), y1), term_of(mc.col_val_l.data(), y2), acc1,
+                      acc2);
   }
 }
 
@@ -405,9 +515,8 @@ void remember_all(Products& c, const Real* acc, bool skip_fixed) {
 
 // walk_columns, copying the marked columns' sums from the store and
 // storing the others'.
-template <class V, class Y>
-void walk_kept(const V* value, const Y& y, Products& c, Real* acc, bool skip_fixed) {
-  const int* row = mc.col_row.data();
+template <class T>
+void walk_kept(const T& term, Products& c, Real* acc, bool skip_fixed) {
   const Real* kept = c.value.data();
   const unsigned char* valid = c.valid.data();
   const int columns = mc.columns;
@@ -421,22 +530,20 @@ void walk_kept(const V* value, const Y& y, Products& c, Real* acc, bool skip_fix
     }
     cols[pending++] = j;
     if (pending == 4) {
-      four_column_products(value, row, y, cols, acc);
+      four_column_products(term, cols, acc);
       keep(c, cols, 4, acc);
       pending = 0;
     }
   }
   for (int p = 0; p < pending; p++)
-    acc[cols[p]] = column_product(value, row, y, Col_end[cols[p] - 1], Col_end[cols[p]]);
+    acc[cols[p]] = column_product(term, Col_end[cols[p] - 1], Col_end[cols[p]]);
   keep(c, cols, pending, acc);
 }
 
 // walk_columns_pair with the first vector's sums kept in the store: a
 // marked column needs only the second product.
-template <class V, class Y1, class Y2>
-void walk_kept_pair(const V* value, const Y1& y1, const Y2& y2, Products& c, Real* acc1,
-                    Real* acc2) {
-  const int* row = mc.col_row.data();
+template <class T1, class T2>
+void walk_kept_pair(const T1& t1, const T2& t2, Products& c, Real* acc1, Real* acc2) {
   const Real* kept = c.value.data();
   const unsigned char* valid = c.valid.data();
   const int columns = mc.columns;
@@ -448,7 +555,7 @@ void walk_kept_pair(const V* value, const Y1& y1, const Y2& y2, Products& c, Rea
       std::memcpy(&acc1[j], &kept[j], sizeof(Real));
       single[singles++] = j;
       if (singles == 4) {
-        four_column_products(value, row, y2, single, acc2);
+        four_column_products(t2, single, acc2);
         singles = 0;
       }
       continue;
@@ -457,15 +564,15 @@ void walk_kept_pair(const V* value, const Y1& y1, const Y2& y2, Products& c, Rea
       pending = j;
       continue;
     }
-    two_columns_products_pair(value, row, y1, y2, pending, j, acc1, acc2);
+    two_columns_products_pair(t1, t2, pending, j, acc1, acc2);
     const int both[2] = {pending, j};
     keep(c, both, 2, acc1);
     pending = 0;
   }
   for (int p = 0; p < singles; p++)
-    acc2[single[p]] = column_product(value, row, y2, Col_end[single[p] - 1], Col_end[single[p]]);
+    acc2[single[p]] = column_product(t2, Col_end[single[p] - 1], Col_end[single[p]]);
   if (pending != 0) {
-    column_products_pair(value, row, y1, y2, pending, acc1, acc2);
+    column_products_pair(t1, t2, pending, acc1, acc2);
     keep(c, &pending, 1, acc1);
   }
 }
@@ -473,6 +580,13 @@ void walk_kept_pair(const V* value, const Y1& y1, const Y2& y2, Products& c, Rea
 // Splitting y costs a few operations per row; it pays back on the loads of
 // a walk over at least as many entries as that. touched < 0: every column.
 bool split_pays(long long touched) { return touched < 0 || touched >= 2LL * (mc.rows + 1); }
+
+// The products of the pairs cost a multiplication each; they pay back on
+// a walk over a few times as many entries. touched < 0: every column.
+bool pairs_pay(long long touched) {
+  return !mc.pair_of.empty() &&
+         (touched < 0 || touched >= kEntriesPerPair * static_cast<long long>(mc.pair_row.size()));
+}
 
 // Where y changes everywhere from call to call, storing the sums costs
 // more than the little it saves: after two calls in a row that reused
@@ -494,12 +608,15 @@ void multiply_noted(Products& c, long long touched, const Real* y, Real* acc, bo
   if (by_rows >= 0 && (touched < 0 || 3 * by_rows < touched)) {
     multiply_all(y, acc, skip_fixed);
     remember_all(c, acc, skip_fixed);
+  } else if (pairs_pay(touched) && split_pair_products(y, 0)) {
+    walk_kept(pair_term(0), c, acc, skip_fixed);
   } else if (mc.as_double && split_pays(touched) && split_y(y)) {
-    walk_kept(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}, c, acc, skip_fixed);
+    walk_kept(term_of(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}), c, acc,
+              skip_fixed);
   } else if (mc.as_double) {
-    walk_kept(mc.col_val_d.data(), y, c, acc, skip_fixed);
+    walk_kept(term_of(mc.col_val_d.data(), y), c, acc, skip_fixed);
   } else {
-    walk_kept(mc.col_val_l.data(), y, c, acc, skip_fixed);
+    walk_kept(term_of(mc.col_val_l.data(), y), c, acc, skip_fixed);
   }
 }
 
@@ -529,18 +646,30 @@ void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* ac
   } else if (row_walk_pays(y1) || row_walk_pays(y2)) {
     multiply_noted(c, touched, y1, acc1, false);
     multiply_all(y2, acc2, false);
+  } else if (split_pair_products(y1, 0) && split_pair_products(y2, 1)) {
+    // The second vector's products take every column, which pays for both tables.
+    walk_kept_pair(pair_term(0), pair_term(1), c, acc1, acc2);
   } else if (mc.as_double && split_y(y2, mc.y2_hi, mc.y2_lo)) {
-    const SplitY split2{mc.y2_hi.data(), mc.y2_lo.data()};
+    const auto term2 = term_of(mc.col_val_d.data(), SplitY{mc.y2_hi.data(), mc.y2_lo.data()});
     if (split_pays(touched) && split_y(y1))
-      walk_kept_pair(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}, split2, c, acc1,
-                     acc2);
+      walk_kept_pair(term_of(mc.col_val_d.data(), SplitY{mc.y_hi.data(), mc.y_lo.data()}), term2, c,
+                     acc1, acc2);
     else
-      walk_kept_pair(mc.col_val_d.data(), y1, split2, c, acc1, acc2);
+      walk_kept_pair(term_of(mc.col_val_d.data(), y1), term2, c, acc1, acc2);
   } else if (mc.as_double) {
-    walk_kept_pair(mc.col_val_d.data(), y1, y2, c, acc1, acc2);
+    walk_kept_pair(term_of(mc.col_val_d.data(), y1), term_of(mc.col_val_d.data(), y2), c, acc1,
+                   acc2);
   } else {
-    walk_kept_pair(mc.col_val_l.data(), y1, y2, c, acc1, acc2);
+    walk_kept_pair(term_of(mc.col_val_l.data(), y1), term_of(mc.col_val_l.data(), y2), c, acc1,
+                   acc2);
   }
+}
+
+bool multiply_nonbasic_pair_by_columns(const Real* y1, Real* acc1, const Real* y2, Real* acc2,
+                                       ProductStore store1) {
+  if (row_walk_pays(y1) || row_walk_pays(y2)) return false;
+  multiply_nonbasic_pair(y1, acc1, y2, acc2, store1);
+  return true;
 }
 
 Real* matrix_copy_scratch(int which) { return mc.scratch[which].data(); }

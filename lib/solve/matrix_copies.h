@@ -50,6 +50,13 @@ void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed,
 void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2,
                             ProductStore store1 = ProductStore::none);
 
+// multiply_nonbasic_pair(y1, acc1, y2, acc2, store1) where it walks the
+// columns, and TRUE: it then writes the nonbasic columns' entries only,
+// whatever acc1 and acc2 held. FALSE, with nothing done, where it would
+// walk the rows.
+bool multiply_nonbasic_pair_by_columns(const Real* y1, Real* acc1, const Real* y2, Real* acc2,
+                                       ProductStore store1);
+
 // rhs[i] -= Upbo[v] a_ij for every column j whose variable v = Rows + j is
 // at its upper bound (Lower FALSE), as a walk over the columns in order
 // would subtract them, but row by row: each row's terms in the same order,

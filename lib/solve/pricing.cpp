@@ -307,11 +307,14 @@ void round_dual_rows(Real* pivot_row, Real* cost_row, int first, int last) {
 }
 
 // The columns' part of price_dual_rows on the matrix copies: d and a are
-// the products (scratch arrays). Copying in, rounding and clearing the
-// scratch in one pass, each entry rounded as round_dual_rows would (pivot
-// row first), and each variable offered once its entries are final, in
-// increasing order. A +0 product rounds to +0 whatever the tolerance, and
-// is no candidate. (The scratch entries of basic columns are +0 already.)
+// the products, in scratch arrays or (kInPlace) in the rows' own entries,
+// d = cost_row + Rows and a = pivot_row + Rows. Copying in, rounding and
+// clearing the scratch in one pass, each entry rounded as round_dual_rows
+// would (pivot row first), and each variable offered once its entries are
+// final, in increasing order. A +0 product rounds to +0 whatever the
+// tolerance, and is no candidate. (The scratch entries of basic columns
+// are +0 already; in place, the products of basic columns are not written.)
+template <bool kInPlace>
 void price_dual_columns(Real* pivot_row, Real* cost_row, Real* a, Real* d, const Real& shift,
                         DualChoice* choice) {
   const Real pivot_tol = Epsel, cost_tol = Epsd, two_cost_tol = 2 * cost_tol;
@@ -334,7 +337,7 @@ void price_dual_columns(Real* pivot_row, Real* cost_row, Real* a, Real* d, const
   const bool no_shift = is_plus_zero(shift);
   const auto price_cost = [&](int v, int j) {
     if (no_shift && cost_kept(d[j])) {
-      std::memcpy(&cost_row[v], &d[j], sizeof(Real));
+      if (!kInPlace) std::memcpy(&cost_row[v], &d[j], sizeof(Real));
     } else if (shift_plain && same_bits(d[j], shift)) {
       set_plus_zero(cost_row[v]);
     } else {
@@ -347,19 +350,19 @@ void price_dual_columns(Real* pivot_row, Real* cost_row, Real* a, Real* d, const
     const int v = Rows + j;
     if (!Basis[v]) {
       if (is_plus_zero(a[j])) {
-        set_plus_zero(pivot_row[v]);
+        if (!kInPlace) set_plus_zero(pivot_row[v]);
         price_cost(v, j);
       } else {
-        if (pivot_kept(a[j]))
-          std::memcpy(&pivot_row[v], &a[j], sizeof(Real));
-        else
+        if (!pivot_kept(a[j]))
           pivot_row[v] = round_to_zero(a[j], pivot_tol);
+        else if (!kInPlace)
+          std::memcpy(&pivot_row[v], &a[j], sizeof(Real));
         price_cost(v, j);
         nz.note(v, pivot_row[v]);
         choice->offer_fast(v, pivot_row[v], cost_row[v]);
-        set_plus_zero(a[j]);
+        if (!kInPlace) set_plus_zero(a[j]);
       }
-      set_plus_zero(d[j]);
+      if (!kInPlace) set_plus_zero(d[j]);
     } else {
       if (!pivot_kept(pivot_row[v])) round_in_place(pivot_row[v], pivot_tol);
       if (!cost_kept(cost_row[v])) round_in_place(cost_row[v], cost_tol);
@@ -380,11 +383,19 @@ bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* ch
   pivot_row[row_nr] = 1;
   btran_pair(pivot_row, cost_row);
   if (matrix_copies_current()) {
-    // The products go to scratch arrays first: the entries of basic
-    // columns keep what they held, as the column loop below leaves them.
-    Real* d = matrix_copy_scratch(0);
-    Real* a = matrix_copy_scratch(1);
-    multiply_nonbasic_pair(cost_row, d, pivot_row, a, ProductStore::dual_prices);
+    // The entries of basic columns keep what they held, as the column loop
+    // below leaves them: a walk over the columns writes only the nonbasic
+    // ones, so it writes straight into the rows; a walk over the rows
+    // takes scratch arrays.
+    Real* d = cost_row + Rows;
+    Real* a = pivot_row + Rows;
+    const bool in_place = multiply_nonbasic_pair_by_columns(cost_row, d, pivot_row, a,
+                                                            ProductStore::dual_prices);
+    if (!in_place) {
+      d = matrix_copy_scratch(0);
+      a = matrix_copy_scratch(1);
+      multiply_nonbasic_pair(cost_row, d, pivot_row, a, ProductStore::dual_prices);
+    }
     const Real shift = Extrad * cost_row[0];  // before row 0 is rounded
     const Real pivot_tol = Epsel, cost_tol = Epsd;
     PivotRowNonzeros& nz = pivot_nonzeros;
@@ -399,7 +410,10 @@ bool price_dual_rows(int row_nr, Real* pivot_row, Real* cost_row, DualChoice* ch
       nz.note(v, pivot_row[v]);
       choice->offer(v, pivot_row, cost_row);
     }
-    price_dual_columns(pivot_row, cost_row, a, d, shift, choice);
+    if (in_place)
+      price_dual_columns<true>(pivot_row, cost_row, a, d, shift, choice);
+    else
+      price_dual_columns<false>(pivot_row, cost_row, a, d, shift, choice);
     return true;
   }
   pivot_nonzeros.row = nullptr;
