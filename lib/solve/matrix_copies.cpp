@@ -286,9 +286,10 @@ constexpr int kEntriesPerPair = 8;
 // Numbers the distinct (row, value) pairs of the column copy (values by
 // their bits) in mc.pair_of; leaves it empty where they are too many.
 void find_pairs(const lp_model* lp) {
-  mc.pair_of.clear();
-  mc.pair_row.clear();
-  mc.pair_value.clear();
+  // Released, not just cleared: a model without pairs keeps no memory for them.
+  std::vector<int>().swap(mc.pair_of);
+  std::vector<int>().swap(mc.pair_row);
+  std::vector<double>().swap(mc.pair_value);
   const int nz = lp->non_zeros;
   const int most = nz / kEntriesPerPair;
   if (!mc.as_double || most == 0) return;
@@ -299,8 +300,6 @@ void find_pairs(const lp_model* lp) {
   std::vector<std::uint64_t> pair_bits;
   resize_or_die(slot, size, -1);
   resize_or_die(pair_of, nz);
-  resize_or_die(pair_row, most);
-  resize_or_die(pair_bits, most);
   int pairs = 0;
   for (int k = 0; k < nz; k++) {
     const int row = mc.col_row[k];
@@ -312,9 +311,13 @@ void find_pairs(const lp_model* lp) {
       const int p = slot[at];
       if (p < 0) {
         if (pairs == most) return;
-        slot[at] = pair_of[k] = pairs;
-        pair_bits[pairs] = bits;
-        pair_row[pairs++] = row;
+        slot[at] = pair_of[k] = pairs++;
+        allocate_or_die(
+            [&] {
+              pair_bits.push_back(bits);
+              pair_row.push_back(row);
+            },
+            "realloc");
         break;
       }
       if (pair_bits[p] == bits && pair_row[p] == row) {
@@ -325,7 +328,6 @@ void find_pairs(const lp_model* lp) {
   }
   resize_or_die(mc.pair_value, pairs);
   for (int p = 0; p < pairs; p++) std::memcpy(&mc.pair_value[p], &pair_bits[p], sizeof(double));
-  pair_row.resize(pairs);
   mc.pair_row = std::move(pair_row);
   mc.pair_of = std::move(pair_of);
   for (int which = 0; which < 2; which++) {
