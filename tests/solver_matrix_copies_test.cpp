@@ -117,7 +117,7 @@ std::vector<Real> reference_products(const std::vector<Real>& y) {
 // reference's bits, also where a product leaves the range of doubles (the
 // terms are then taken one by one) and where y holds zeros of either sign.
 TEST(MatrixCopies, ProductsOfFewDistinctPairsGiveTheReferenceBitForBit) {
-  const int columns = 60;
+  const int columns = 120;  // 480 entries of 15 distinct (row, value) pairs
   const char* values[] = {"1", "-2", "0.5"};
   std::string objective;
   std::vector<RowText> rows(4);

@@ -279,9 +279,10 @@ bool in_row_order_and_finite(const lp_model* lp) {
   return true;
 }
 
-// The (row, value) pairs pay where there are at most this many entries for
-// each: taking a pair's product costs about as much as a few terms.
-constexpr int kEntriesPerPair = 8;
+// The (row, value) pairs pay where they have at least this many entries
+// each: a pair's product and its split cost several terms' savings, and a
+// walk may skip the basic columns. (At 8 entries a pair, fit1d was slower.)
+constexpr int kEntriesPerPair = 16;
 
 // Numbers the distinct (row, value) pairs of the column copy (values by
 // their bits) in mc.pair_of; leaves it empty where they are too many.
