@@ -529,6 +529,15 @@ void add_eta_column(int pivot_row, const Value& value) {
   addetacol();
 }
 
+// 300 rows, enough for long columns to be held dense, prepared on the
+// slack basis: an empty file to append columns to.
+lp_model* slack_basis_model() {
+  std::vector<RowText> text(300, RowText{"1", ROW_LE, 1});
+  lp_model* lp = build_model(1, "1", text);
+  prepare_root(lp);
+  return lp;
+}
+
 // Appends an eta column as the careful factor may write one: its rows in
 // the given order, then the pivot.
 void add_raw_eta_column(const std::vector<int>& rows, Real value, int pivot_row, Real pivot) {
@@ -551,10 +560,7 @@ void add_raw_eta_column(const std::vector<int>& rows, Real value, int pivot_row,
 // vectors hold zeros in pivot rows before and inside a run, and values
 // that leave the range of doubles.
 TEST(EtaFile, RunsOfDenseColumnsGiveTheReferenceBitForBit) {
-  const int rows = 300;  // enough for columns to be held dense
-  std::vector<RowText> text(rows, RowText{"1", ROW_LE, 1});
-  lp_model* lp = build_model(1, "1", text);
-  prepare_root(lp);  // the slack basis: an empty file
+  lp_model* lp = slack_basis_model();
   ASSERT_EQ(Eta_size, 0);
   auto dense = [](int seed, int lacking) {
     return [seed, lacking](int i) -> Real {
@@ -622,10 +628,7 @@ TEST(EtaFile, RunsOfDenseColumnsGiveTheReferenceBitForBit) {
 // enough to be held dense: such a column is read as Reals, and every
 // product still gives the reference's bits.
 TEST(EtaFile, ValuesNoPairOfDoublesHoldsAreReadAsReals) {
-  const int rows = 300;
-  std::vector<RowText> text(rows, RowText{"1", ROW_LE, 1});
-  lp_model* lp = build_model(1, "1", text);
-  prepare_root(lp);
+  lp_model* lp = slack_basis_model();
   ASSERT_EQ(Eta_size, 0);
   // Pivot rows and row 8 hold nonzeros in every test vector.
   const struct {

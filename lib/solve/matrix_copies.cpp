@@ -245,16 +245,19 @@ void walk_columns_pair(const T1& t1, const T2& t2, Real* acc1, Real* acc2) {
 // (infinite, NaN, or beyond the range of doubles), and then nothing is
 // used. A zero may lose its sign: a sum that starts from +0 ends the same
 // for a term of either zero.
+// t as hi := its double, lo := the double of what is left; FALSE when the
+// pair does not sum to t (infinite, NaN, or beyond the range of doubles).
+inline bool split_exactly(const Real& t, double* hi, double* lo) {
+  *hi = static_cast<double>(t);
+  *lo = static_cast<double>(t - static_cast<Real>(*hi));
+  return static_cast<Real>(*hi) + static_cast<Real>(*lo) == t;
+}
+
 bool split_y(const Real* y, std::vector<double>& y_hi, std::vector<double>& y_lo) {
   y_hi.resize(mc.rows + 1);
   y_lo.resize(mc.rows + 1);
-  for (int i = 0; i <= mc.rows; i++) {
-    const double hi = static_cast<double>(y[i]);
-    const double lo = static_cast<double>(y[i] - static_cast<Real>(hi));
-    if (!(static_cast<Real>(hi) + static_cast<Real>(lo) == y[i])) return false;
-    y_hi[i] = hi;
-    y_lo[i] = lo;
-  }
+  for (int i = 0; i <= mc.rows; i++)
+    if (!split_exactly(y[i], &y_hi[i], &y_lo[i])) return false;
   return true;
 }
 bool split_y(const Real* y) { return split_y(y, mc.y_hi, mc.y_lo); }
@@ -347,12 +350,9 @@ bool split_pair_products(const Y& y, int which) {
   const int pairs = static_cast<int>(mc.pair_row.size());
   double* hi = mc.product_hi[which].data();
   double* lo = mc.product_lo[which].data();
-  for (int p = 0; p < pairs; p++) {
-    const Real t = y[mc.pair_row[p]] * static_cast<Real>(mc.pair_value[p]);
-    hi[p] = static_cast<double>(t);
-    lo[p] = static_cast<double>(t - static_cast<Real>(hi[p]));
-    if (!(static_cast<Real>(hi[p]) + static_cast<Real>(lo[p]) == t)) return false;
-  }
+  for (int p = 0; p < pairs; p++)
+    if (!split_exactly(y[mc.pair_row[p]] * static_cast<Real>(mc.pair_value[p]), &hi[p], &lo[p]))
+      return false;
   return true;
 }
 
@@ -410,8 +410,9 @@ void multiply_all(const Real* y, Real* acc, bool skip_fixed) {
   }
 }
 
-void multiply_all_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2) {
-  if (row_walk_pays(y1) || row_walk_pays(y2)) {
+// by_rows: the row walk pays for y1 or for y2.
+void multiply_all_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2, bool by_rows) {
+  if (by_rows) {
     multiply_all(y1, acc1, false);
     multiply_all(y2, acc2, false);
   } else if (split_pair_products(y1, 0) && split_pair_products(y2, 1)) {
@@ -636,17 +637,21 @@ void multiply_nonbasic(const Real* y, Real* acc, bool skip_fixed, ProductStore s
 
 long matrix_copies_generation() { return generation; }
 
-void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2,
-                            ProductStore store1) {
+namespace {
+
+// multiply_nonbasic_pair, by_rows telling whether the row walk pays for y1
+// or for y2.
+void multiply_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2, ProductStore store1,
+                   bool by_rows) {
   if (store1 == ProductStore::none) {
-    multiply_all_pair(y1, acc1, y2, acc2);
+    multiply_all_pair(y1, acc1, y2, acc2, by_rows);
     return;
   }
   Products& c = store_of(store1);
   const long long touched = note_changes(c, y1);
   if (storing_pays_not(c, touched)) {
-    multiply_all_pair(y1, acc1, y2, acc2);
-  } else if (row_walk_pays(y1) || row_walk_pays(y2)) {
+    multiply_all_pair(y1, acc1, y2, acc2, by_rows);
+  } else if (by_rows) {
     multiply_noted(c, touched, y1, acc1, false);
     multiply_all(y2, acc2, false);
   } else if (split_pair_products(y1, 0) && split_pair_products(y2, 1)) {
@@ -668,10 +673,17 @@ void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* ac
   }
 }
 
+}  // namespace
+
+void multiply_nonbasic_pair(const Real* y1, Real* acc1, const Real* y2, Real* acc2,
+                            ProductStore store1) {
+  multiply_pair(y1, acc1, y2, acc2, store1, row_walk_pays(y1) || row_walk_pays(y2));
+}
+
 bool multiply_nonbasic_pair_by_columns(const Real* y1, Real* acc1, const Real* y2, Real* acc2,
                                        ProductStore store1) {
   if (row_walk_pays(y1) || row_walk_pays(y2)) return false;
-  multiply_nonbasic_pair(y1, acc1, y2, acc2, store1);
+  multiply_pair(y1, acc1, y2, acc2, store1, false);
   return true;
 }
 
