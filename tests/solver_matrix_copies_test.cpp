@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "solve/matrix_copies.h"
+#include "matrix_copies.h"
 #include "solver_fixtures.h"
 
 namespace {
