@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -60,19 +61,30 @@ bound_texts bound_and_gap(const lp_model* lp, const solve_monitor& m) {
   return t;
 }
 
-void print_progress(lp_model* lp, const solve_monitor& m, double elapsed) {
+void print_progress(lp_model* lp, solve_monitor& m, double elapsed) {
   char best[32];
   incumbent_text(lp, m, best);
-  const int iterations = lp->iterations_total + lp->iteration_count;
+  // The recovery path restarts the count of the relaxation it solves
+  // again: the line shows the most seen so far.
+  m.iterations_shown = std::max(m.iterations_shown, lp->iterations_total + lp->iteration_count);
+  m.nodes_shown = std::max(m.nodes_shown, lp->nodes_solved);
+  const int iterations = m.iterations_shown;
   if (lp->search == SEARCH_BEST_BOUND) {
     const bound_texts b = bound_and_gap(lp, m);
     std::fprintf(stderr,
                  "%6.0f s  iterations %10d  nodes %8d  open %8d  best %s  bound %s  gap %s\n",
-                 elapsed, iterations, lp->nodes_solved, lp->nodes_open, best, b.bound, b.gap);
+                 elapsed, iterations, m.nodes_shown, lp->nodes_open, best, b.bound, b.gap);
     return;
   }
   std::fprintf(stderr, "%6.0f s  iterations %10d  nodes %8d  depth %5d  best %s\n", elapsed,
-               iterations, lp->nodes_solved, Level, best);
+               iterations, m.nodes_shown, Level, best);
+}
+
+bool within_gap(const lp_model* lp, const solve_monitor& m) {
+  if (lp->best_solution[0] == m.no_incumbent || !(std::fabs(lp->best_bound) < lp->infinite))
+    return false;
+  const Real gap = std::fabs(lp->best_solution[0] - lp->best_bound);
+  return (m.abs_gap >= 0 && gap <= m.abs_gap) || (m.mip_gap >= 0 && search_gap(lp) <= m.mip_gap);
 }
 
 short poll_solve(lp_model* lp, void* data) {
@@ -87,6 +99,10 @@ short poll_solve(lp_model* lp, void* data) {
   if (m.node_limit > 0 && (lp->nodes_solved > m.node_limit ||
                            (lp->nodes_solved == m.node_limit && Status != STAT_RUNNING))) {
     m.reason = stop_reason::node_limit;
+    return TRUE;
+  }
+  if ((m.mip_gap >= 0 || m.abs_gap >= 0) && within_gap(lp, m)) {
+    m.reason = stop_reason::gap;
     return TRUE;
   }
   if (m.time_limit > 0 || m.progress) {

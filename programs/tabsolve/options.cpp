@@ -51,6 +51,20 @@ Real positive_value(const char* option, const char* text) {
   return value;
 }
 
+Real nonnegative_value(const char* option, const char* text) {
+  const Real value = real_value(option, text);
+  if (value < 0) bad_usage("option '--%s' needs a number of at least 0, not '%s'", option, text);
+  return value;
+}
+
+int digits_value(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > 17)
+    bad_usage("option '--digits' needs a whole number from 1 to 17, not '%s'", text);
+  return static_cast<int>(value);
+}
+
 long count_value(const char* option, const char* text) {
   char* end = nullptr;
   errno = 0;
@@ -111,8 +125,20 @@ constexpr option_entry kOptions[] = {
    [](options& o, const char* v) { o.time_limit = static_cast<double>(positive_value("time-limit", v)); }},
   {"node-limit", "N", "stop the search after N branch-and-bound nodes",
    [](options& o, const char* v) { o.node_limit = count_value("node-limit", v); }},
+  {"mip-gap", "REL", "best-bound search: stop at a relative gap of REL (e.g. 0.01 for 1%)",
+   [](options& o, const char* v) { o.mip_gap = nonnegative_value("mip-gap", v); }},
+  {"abs-gap", "ABS", "best-bound search: stop at an absolute gap of ABS",
+   [](options& o, const char* v) { o.abs_gap = nonnegative_value("abs-gap", v); }},
+  {"lp-relax", nullptr, "ignore the integer marks: solve the LP relaxation",
+   [](options& o, const char*) { o.lp_relax = true; }},
   {"constraints", nullptr, "print the constraint activities", [](options& o, const char*) { o.constraints = true; }},
   {"duals", nullptr, "print the dual values", [](options& o, const char*) { o.duals = true; }},
+  {"print-all", nullptr, "list every column (and row), not only the nonzero ones",
+   [](options& o, const char*) { o.print_all = true; }},
+  {"digits", "N", "print N significant digits (1 to 17, default 5)",
+   [](options& o, const char* v) { o.digits = digits_value(v); }},
+  {"write-solution", "FILE", "write status, rows and columns in full precision to FILE",
+   [](options& o, const char* v) { o.write_solution = v; }},
   {"print-model", nullptr, "print the model as a table before solving",
    [](options& o, const char*) { o.print_model = true; }},
   {"trace", nullptr, "trace every pivot on standard error", [](options& o, const char*) { o.trace = true; }},
@@ -144,11 +170,11 @@ void print_help() {
   };
   for (int f = 0; f < kFormatCount; f++) line(kFormats[f].option, nullptr, kFormats[f].help);
   for (const option_entry& o : kOptions) line(o.name, o.value_name, o.help);
-  line("help", nullptr, "print this help and exit");
-  line("version", nullptr, "print the version and exit");
+  line("help", nullptr, "print this help and exit (also -h)");
+  line("version", nullptr, "print the version and exit (also -V)");
   std::printf(
       "\nExit status:\n"
-      "  0   optimal solution found\n"
+      "  0   optimal solution found (or, with --mip-gap or --abs-gap, one within the gap)\n"
       "  1   the model could not be read, or an output could not be written\n"
       "  2   infeasible, or no solution better than the cutoff\n"
       "  3   unbounded\n"
@@ -158,7 +184,21 @@ void print_help() {
       "  7   stopped by a limit (or Ctrl-C) without a feasible solution\n"
       "  64  bad command line\n"
       "  255 a fatal error inside the library (its message on standard error)\n"
-      "\nCtrl-C once stops the solve like a limit; a second Ctrl-C ends at once.\n");
+      "\nCtrl-C once stops the solve like a limit; a second Ctrl-C ends at once.\n"
+      "\nThe report lists the nonzero values only (--print-all: every one).\n"
+      "The solution file of --write-solution has one item a line, fields separated by\n"
+      "blanks, numbers in full precision ('inf', '-inf' for no bound), the name last:\n"
+      "  tabsolve solution 1\n"
+      "  status WORD EXIT_STATUS\n"
+      "  objective VALUE\n"
+      "  rows COUNT\n"
+      "  row INDEX ACTIVITY LOWER UPPER DUAL STATUS NAME\n"
+      "  columns COUNT\n"
+      "  column INDEX VALUE LOWER UPPER REDUCED_COST STATUS NAME\n"
+      "WORD: optimal, optimal_within_gap, stopped_feasible, stopped_none, infeasible,\n"
+      "unbounded or failed (without a solution the file ends after the status line).\n"
+      "STATUS: basic, lower, upper or fixed (the end a nonbasic item stands at), '-' for\n"
+      "a model with integer columns.\n");
 }
 
 // Finds the option `name` (without its dashes) and applies it; `value` is
@@ -205,9 +245,15 @@ options parse_command_line(int argc, char** argv) {
       options_ended = true;
       continue;
     }
-    if (is_option && arg[1] != '-') bad_usage("unknown option '%s'", arg);
+    // The two short options stand for --help and --version.
+    const bool short_help = is_option && std::strcmp(arg, "-h") == 0;
+    const bool short_version = is_option && std::strcmp(arg, "-V") == 0;
+    if (is_option && arg[1] != '-' && !short_help && !short_version)
+      bad_usage("unknown option '%s'", arg);
     if (is_option) {
       std::string_view name(arg + 2);
+      if (short_help) name = "help";
+      if (short_version) name = "version";
       const char* value = nullptr;
       if (const std::size_t eq = name.find('='); eq != std::string_view::npos) {
         value = arg + 2 + eq + 1;
@@ -246,6 +292,8 @@ options parse_command_line(int argc, char** argv) {
       o.format = found;
     }
   }
+  if ((o.mip_gap >= 0 || o.abs_gap >= 0) && o.search != SEARCH_BEST_BOUND)
+    bad_usage("options '--mip-gap' and '--abs-gap' need the best-bound search");
   return o;
 }
 

@@ -18,6 +18,8 @@ const char* reason_text(stop_reason reason) {
       return "the node limit";
     case stop_reason::interrupt:
       return "an interrupt";
+    case stop_reason::gap:
+      return "the gap limit";
     case stop_reason::none:
       break;
   }
@@ -28,26 +30,6 @@ bool has_integer_columns(const lp_model* lp) {
   for (int j = 1; j <= lp->columns; j++)
     if (lp->must_be_int[lp->rows + j]) return true;
   return false;
-}
-
-// The constraint block of the solution report, in the report's own layout,
-// for --constraints without --duals.
-void print_constraint_values(const lp_model* lp) {
-  std::printf("\nActual values of the constraints:\n");
-  for (int i = 1; i <= lp->rows; i++) {
-    const double value = static_cast<double>(lp->best_solution[i]);
-    if (lp->has_names)
-      std::printf("%-10s%16.5g\n", lp->row_names[i].c_str(), value);
-    else
-      std::printf("Row [%4d]  %16.5g\n", i, value);
-  }
-}
-
-void print_report(lp_model* lp, const options& o) {
-  lp->verbose = o.constraints && o.duals;
-  lp->show_duals = o.duals;
-  print_solution(lp);
-  if (o.constraints && !o.duals) print_constraint_values(lp);
 }
 
 void apply_solver_settings(lp_model* lp, const options& o) {
@@ -61,6 +43,8 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   }
   if (o.cutoff_given) lp->cutoff = o.cutoff;
   if (o.trace) lp->trace_pivots = TRUE;
+  if (o.lp_relax)
+    for (int j = 1; j <= lp->columns; j++) set_int(lp, j, FALSE);
   lp->verbose = o.verbose && !o.quiet;
 }
 
@@ -79,6 +63,8 @@ int solve_and_report(lp_model* lp, const options& o) {
   solve_monitor monitor;
   monitor.time_limit = o.time_limit;
   monitor.node_limit = o.node_limit;
+  monitor.mip_gap = o.mip_gap;
+  monitor.abs_gap = o.abs_gap;
   monitor.progress = !o.quiet && (o.progress || isatty(STDERR_FILENO));
   monitor.no_incumbent = starting_incumbent(lp);
   set_break_off(lp, poll_solve, &monitor);
@@ -103,6 +89,7 @@ int solve_and_report(lp_model* lp, const options& o) {
     std::printf("Best bound %s, gap %s\n", b.bound, b.gap);
   };
   int status = result;
+  const char* word = nullptr;  // the solution file's status word
   switch (result) {
     case STAT_OPTIMUM:
       if (stopped_at_value) {
@@ -110,21 +97,30 @@ int solve_and_report(lp_model* lp, const options& o) {
                     static_cast<double>(o.stop_value));
         print_bound();
         status = STAT_LIMIT_FEASIBLE;
+        word = "stopped_feasible";
       } else {
         std::printf("Optimal solution\n");
         // Only a node whose LP failed leaves a finished search a gap.
         if (search_gap(lp) > 0) print_bound();
       }
-      print_report(lp, o);
+      print_solution_report(lp, o);
       break;
     case STAT_LIMIT_FEASIBLE:
-      std::printf("Stopped by %s: best solution found, not proven optimal\n",
-                  reason_text(monitor.reason));
-      print_bound();
-      print_report(lp, o);
+      if (monitor.reason == stop_reason::gap) {
+        const bound_texts b = bound_and_gap(lp, monitor);
+        std::printf("Optimal solution within the gap (bound %s, gap %s)\n", b.bound, b.gap);
+        status = STAT_OPTIMUM;
+        word = "optimal_within_gap";
+      } else {
+        std::printf("Stopped by %s: best solution found, not proven optimal\n",
+                    reason_text(monitor.reason));
+        print_bound();
+      }
+      print_solution_report(lp, o);
       break;
     case STAT_LIMIT_NONE:
       std::printf("Stopped by %s: no feasible solution found\n", reason_text(monitor.reason));
+      word = "stopped_none";
       print_bound();
       break;
     case STAT_WORSE:
@@ -134,14 +130,22 @@ int solve_and_report(lp_model* lp, const options& o) {
       std::printf(o.cutoff_given ? "No feasible solution better than the cutoff\n"
                                  : "This problem is infeasible\n");
       status = STAT_INFEASIBLE;
+      word = "infeasible";
       break;
     case STAT_UNBOUNDED:
       std::printf("This problem is unbounded\n");
+      word = "unbounded";
       break;
     default:
       std::printf("Numerical failure: no solution found\n");
       status = STAT_FAILED;
+      word = "failed";
       break;
+  }
+  if (o.write_solution != nullptr) {
+    const bool has_solution = status == STAT_OPTIMUM || status == STAT_LIMIT_FEASIBLE;
+    if (word == nullptr) word = status == STAT_OPTIMUM ? "optimal" : "stopped_feasible";
+    write_solution_file(lp, o.write_solution, word, status, has_solution);
   }
   return status;
 }

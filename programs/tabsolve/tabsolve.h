@@ -57,6 +57,12 @@ struct options {
   bool parse_only = false;
   bool quiet = false;
   bool progress = false;
+  bool print_all = false;  // every column and row in the report, zero or not
+  int digits = 5;          // significant digits of the report's values
+  const char* write_solution = nullptr;
+  Real mip_gap = -1;  // stop at this relative gap (best-bound search), < 0 for none
+  Real abs_gap = -1;  // stop at this absolute gap, < 0 for none
+  bool lp_relax = false;  // integer marks ignored
 };
 
 // The options of the command line; prints --help or --version and exits,
@@ -74,13 +80,17 @@ void write_model(lp_model* lp, const char* path, void (*writer)(lp_model*, FILE*
 // --quiet: standard error held back while reading and solving.
 void silence_stderr();
 
-enum class stop_reason { none, time_limit, node_limit, interrupt };
+enum class stop_reason { none, time_limit, node_limit, interrupt, gap };
 
 struct solve_monitor {
   double start = 0;
   double time_limit = 0;  // 0: none
   long node_limit = 0;    // 0: none
+  Real mip_gap = -1;      // < 0: none
+  Real abs_gap = -1;      // < 0: none
   bool progress = false;
+  int iterations_shown = 0;  // the progress line's counters never go back
+  int nodes_shown = 0;
   double next_progress = 1;  // elapsed seconds of the next progress line
   Real no_incumbent = 0;     // Best_solution[0] while no solution has been found
   stop_reason reason = stop_reason::none;
@@ -90,7 +100,10 @@ struct solve_monitor {
 void catch_interrupt();
 // A monotonic clock cheap enough to read on every simplex iteration.
 double now_seconds();
-// The break-off hook: limits, Ctrl-C and the progress line.
+// Whether the best-bound search's incumbent is within --mip-gap or
+// --abs-gap of its bound.
+bool within_gap(const lp_model* lp, const solve_monitor& m);
+// The break-off hook: limits, Ctrl-C, the gap limits and the progress line.
 short poll_solve(lp_model* lp, void* data);
 // The best-bound search's bound and gap, as the progress line shows them.
 struct bound_texts {
@@ -98,6 +111,14 @@ struct bound_texts {
   char gap[32] = "none";
 };
 bound_texts bound_and_gap(const lp_model* lp, const solve_monitor& m);
+
+// The solution report on standard output (the values of a solve that has a
+// solution).
+void print_solution_report(const lp_model* lp, const options& o);
+// The solution file: status WORD and the exit status, and with a solution
+// every row and column in full precision (layout in solution_output.cpp).
+void write_solution_file(lp_model* lp, const char* path, const char* word, int exit_status,
+                         bool has_solution);
 
 // Solves the model with the options' settings, prints the status line and
 // the report, and returns the exit status.
