@@ -390,6 +390,24 @@ void get_column(lp_model* lp, int col_nr, Real* column);
 void set_row_name(lp_model* lp, int row, const char* new_name);
 void set_col_name(lp_model* lp, int column, const char* new_name);
 
+// Replaces every constraint coefficient (rows 1..rows; the objective's stay)
+// by a matrix given column by column: column j (1..columns) holds the
+// entries col_start[j-1] .. col_start[j]-1 of row_nrs (rows 1..rows, strictly
+// increasing within a column) and values (caller's sign and units; zeros
+// are not stored). Time in proportion to the entries. Clears eta_ok and
+// basis_ok. "Column starts decrease in set_matrix_sparse", "Row out of range
+// in set_matrix_sparse", "Rows not increasing within a column in
+// set_matrix_sparse".
+void set_matrix_sparse(lp_model* lp, const int* col_start, const int* row_nrs,
+                       const Real* values);
+// Sets kind (ROW_LE, ROW_EQ, ROW_GE), right-hand side and range of every
+// constraint row, kinds[i], rh[i] and ranges[i] for row i (1..rows), in one
+// pass over the matrix. A range R (the slack's upper bound) makes a <= row
+// b - R <= ax <= b and a >= row b <= ax <= b + R; an infinite one or a
+// ranges of nullptr gives none, and equality rows have none. Clears eta_ok
+// and basis_ok. A kind not 0..2: "Constraint type not (yet) implemented".
+void set_row_kinds(lp_model* lp, const short* kinds, const Real* rh, const Real* ranges);
+
 // ---------------------------------------------------------------------------
 // Solution checks
 
