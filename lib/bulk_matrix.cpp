@@ -8,7 +8,7 @@
 #include "tabmodel.h"
 
 void set_matrix_sparse(lp_model* lp, const int* col_start, const int* row_nrs,
-                       const Real* values) {
+                       const Real* values, const Real* objective) {
   const int rows = lp->rows;
   const int columns = lp->columns;
   for (int j = 1; j <= columns; j++) {
@@ -26,9 +26,16 @@ void set_matrix_sparse(lp_model* lp, const int* col_start, const int* row_nrs,
     return 0;
   });
   for (int j = 1; j <= columns; j++) {
-    // The objective's entry stays as stored, first in its column.
-    for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++)
-      if (lp->mat[k].row_nr == 0) mat.push_back(lp->mat[k]);
+    // The objective's entry comes first in its column: new, or as stored.
+    if (objective != nullptr) {
+      Real value = objective[j];
+      if (lp->scaling_active) value *= lp->scale[0] * lp->scale[rows + j];
+      if (lp->row_negated[0]) value = -value;
+      if (value != 0) mat.push_back(mat_entry{0, value});
+    } else {
+      for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++)
+        if (lp->mat[k].row_nr == 0) mat.push_back(lp->mat[k]);
+    }
     for (int k = col_start[j - 1]; k < col_start[j]; k++) {
       const int row = row_nrs[k];
       Real value = values[k];

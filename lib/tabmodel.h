@@ -390,16 +390,17 @@ void get_column(lp_model* lp, int col_nr, Real* column);
 void set_row_name(lp_model* lp, int row, const char* new_name);
 void set_col_name(lp_model* lp, int column, const char* new_name);
 
-// Replaces every constraint coefficient (rows 1..rows; the objective's stay)
-// by a matrix given column by column: column j (1..columns) holds the
-// entries col_start[j-1] .. col_start[j]-1 of row_nrs (rows 1..rows, strictly
-// increasing within a column) and values (caller's sign and units; zeros
-// are not stored). Time in proportion to the entries. Clears eta_ok and
+// Replaces every constraint coefficient (rows 1..rows) by a matrix given
+// column by column: column j (1..columns) holds the entries col_start[j-1]
+// .. col_start[j]-1 of row_nrs (rows 1..rows, strictly increasing within a
+// column) and values (caller's sign and units; zeros are not stored), and
+// the objective by objective[1..columns] (nullptr keeps the stored one).
+// Time in proportion to the entries and columns. Clears eta_ok and
 // basis_ok. "Column starts decrease in set_matrix_sparse", "Row out of range
 // in set_matrix_sparse", "Rows not increasing within a column in
 // set_matrix_sparse".
 void set_matrix_sparse(lp_model* lp, const int* col_start, const int* row_nrs,
-                       const Real* values);
+                       const Real* values, const Real* objective);
 // Sets kind (ROW_LE, ROW_EQ, ROW_GE), right-hand side and range of every
 // constraint row, kinds[i], rh[i] and ranges[i] for row i (1..rows), in one
 // pass over the matrix. A range R (the slack's upper bound) makes a <= row

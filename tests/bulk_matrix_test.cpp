@@ -46,9 +46,15 @@ TEST(BulkSetters, BuildTheRecordTheSingleOperationsBuild) {
       if (kA[i - 1][j - 1] != 0) row_nrs.push_back(i), values.push_back(kA[i - 1][j - 1]);
     start.push_back(static_cast<int>(row_nrs.size()));
   }
-  set_matrix_sparse(bulk, start.data(), row_nrs.data(), values.data());
+  set_matrix_sparse(bulk, start.data(), row_nrs.data(), values.data(), nullptr);
 
   EXPECT_EQ(bulk->non_zeros, one->non_zeros);
+  // A new objective through the same call, and the old one back.
+  Real other[kColumns + 1] = {0, 0, 4, 0}, c[kColumns + 1] = {0, 1, 1, 2};
+  set_matrix_sparse(bulk, start.data(), row_nrs.data(), values.data(), other);
+  EXPECT_EQ(mat_elm(bulk, 0, 1), 0);
+  EXPECT_EQ(mat_elm(bulk, 0, 2), 4);
+  set_matrix_sparse(bulk, start.data(), row_nrs.data(), values.data(), c);
   for (int i = 0; i <= kRows; i++) {
     EXPECT_EQ(bulk->row_negated[i], one->row_negated[i]) << i;
     EXPECT_EQ(bulk->orig_rh[i], one->orig_rh[i]) << i;
@@ -70,9 +76,9 @@ TEST(BulkSetters, RefuseMalformedInput) {
   const int outside[] = {1, 9};
   const Real values[] = {1, 1};
   std::string message;
-  EXPECT_FALSE(try_call([&] { set_matrix_sparse(lp, start, unordered, values); }, &message));
+  EXPECT_FALSE(try_call([&] { set_matrix_sparse(lp, start, unordered, values, nullptr); }, &message));
   EXPECT_EQ(message, "Rows not increasing within a column in set_matrix_sparse");
-  EXPECT_FALSE(try_call([&] { set_matrix_sparse(lp, start, outside, values); }, &message));
+  EXPECT_FALSE(try_call([&] { set_matrix_sparse(lp, start, outside, values, nullptr); }, &message));
   EXPECT_EQ(message, "Row out of range in set_matrix_sparse");
   const short kinds[] = {0, ROW_LE, 7, ROW_LE, ROW_LE};
   const Real rh[kRows + 1] = {};
