@@ -62,6 +62,10 @@ struct CountLists {
 
 // The work space of the factorisation, kept between calls.
 struct LuBuild {
+  // B by positions, and its pattern by rows (t_entry: the entry in b_*).
+  std::vector<int> b_start, b_row;
+  std::vector<double> b_val;
+  std::vector<int> t_start, t_pos, t_entry;
   LineStore rows;           // active rows: positions and values
   LineStore cols;           // active columns: rows only
   CountLists row_lists, col_lists;
@@ -123,7 +127,9 @@ struct BasisFactor::Impl {
   void resize_work();
 
   // Parts of factorize.
-  void load(const std::vector<int>& basic);
+  void gather(const std::vector<int>& basic);
+  int singletons();
+  void load_nucleus(int steps);
   void eliminate(int r, int c, int step);
   void store_u(const std::vector<char>& replaced);
   void store_l_rows();

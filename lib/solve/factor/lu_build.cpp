@@ -28,61 +28,160 @@ double row_max(const LineStore& rows, int r) {
 
 }  // namespace
 
-// Loads the basis columns into the active submatrix (duplicate entries of
-// a column summed, zeros and bad variables left out).
-void BasisFactor::Impl::load(const std::vector<int>& basic) {
-  Impl& f = *this;
-  LuBuild& b = f.build;
-  const int m = f.m;
-  std::vector<int> row_len(m, 0), col_len(m, 0);
-  long total = 0;
-  auto entries_of = [&](int p, auto&& emit) {
-    const int v = basic[p];
-    if (v >= f.n && v < f.n + m) {
-      emit(v - f.n, 1.0);
-    } else if (v >= 0 && v < f.n) {
-      for (int k = f.a_start[v]; k < f.a_start[v + 1]; k++) emit(f.a_index[k], f.a_value[k]);
-    }
-  };
-  // Summed columns, kept by row in wval's twin (the solve work space).
-  std::vector<double>& acc = f.work;
-  std::vector<int> listed;
-  std::vector<int> flat_row;
-  std::vector<double> flat_val;
-  std::vector<int> flat_start(m + 1, 0);
+// The basis matrix by columns (positions) and, as a pattern, by rows:
+// duplicate entries of a column summed, zeros and bad variables left out.
+void BasisFactor::Impl::gather(const std::vector<int>& basic) {
+  LuBuild& b = build;
+  std::vector<double>& acc = work;  // zero between uses
+  std::vector<int>& listed = b.pivot_row_list;
+  b.b_start.assign(m + 1, 0);
+  b.b_row.clear();
+  b.b_val.clear();
   for (int p = 0; p < m; p++) {
     listed.clear();
-    entries_of(p, [&](int r, double a) {
+    auto emit = [&](int r, double a) {
       if (r < 0 || r >= m || a == 0.0) return;
       if (acc[r] == 0.0) listed.push_back(r);
       acc[r] += a;
       if (acc[r] == 0.0) acc[r] = std::numeric_limits<double>::min();
-    });
+    };
+    const int v = basic[p];
+    if (v >= n && v < n + m) {
+      emit(v - n, 1.0);
+    } else if (v >= 0 && v < n) {
+      for (int k = a_start[v]; k < a_start[v + 1]; k++) emit(a_index[k], a_value[k]);
+    }
     for (int r : listed) {
       if (std::fabs(acc[r]) > kDrop) {
-        flat_row.push_back(r);
-        flat_val.push_back(acc[r]);
-        row_len[r]++;
-        col_len[p]++;
+        b.b_row.push_back(r);
+        b.b_val.push_back(acc[r]);
       }
       acc[r] = 0.0;
     }
-    flat_start[p + 1] = static_cast<int>(flat_row.size());
+    b.b_start[p + 1] = static_cast<int>(b.b_row.size());
   }
-  total = static_cast<long>(flat_row.size());
+  b.t_start.assign(m + 1, 0);
+  for (int r : b.b_row) b.t_start[r + 1]++;
+  for (int r = 0; r < m; r++) b.t_start[r + 1] += b.t_start[r];
+  b.t_pos.resize(b.b_row.size());
+  b.t_entry.resize(b.b_row.size());
+  std::vector<int>& next = b.pivot_col_list;
+  next.assign(b.t_start.begin(), b.t_start.end() - 1);
+  for (int p = 0; p < m; p++)
+    for (int k = b.b_start[p]; k < b.b_start[p + 1]; k++) {
+      const int at = next[b.b_row[k]]++;
+      b.t_pos[at] = p;
+      b.t_entry[at] = k;
+    }
+}
+
+// Column singletons, then row singletons, from the counts alone: such
+// pivots change no other entry, so their L and U come from B as it stands.
+// Returns the pivots made.
+int BasisFactor::Impl::singletons() {
+  LuBuild& b = build;
+  std::vector<int>& col_count = b.pivot_row_list;
+  std::vector<int>& row_count = b.pivot_col_list;
+  col_count.assign(m, 0);
+  row_count.assign(m, 0);
+  for (int p = 0; p < m; p++) col_count[p] = b.b_start[p + 1] - b.b_start[p];
+  for (int r = 0; r < m; r++) row_count[r] = b.t_start[r + 1] - b.t_start[r];
+  std::vector<int>& queue = topo;
+  int steps = 0;
+  auto pivot = [&](int r, int p, double a) {
+    b.row_step[r] = b.col_step[p] = steps++;
+    b.step_row.push_back(r);
+    b.step_pos.push_back(p);
+    diag[p] = a;
+  };
+  int head = 0, tail = 0;
+  for (int p = 0; p < m; p++)
+    if (col_count[p] == 1) queue[tail++] = p;
+  while (head < tail) {
+    const int p = queue[head++];
+    if (b.col_step[p] >= 0 || col_count[p] != 1) continue;
+    int k = b.b_start[p];
+    while (b.row_step[b.b_row[k]] >= 0) k++;
+    if (std::fabs(b.b_val[k]) < kAbsolutePivot) continue;  // for the nucleus to judge
+    const int r = b.b_row[k];
+    pivot(r, p, b.b_val[k]);
+    for (int t = b.t_start[r]; t < b.t_start[r + 1]; t++) {
+      const int j = b.t_pos[t];
+      if (b.col_step[j] < 0 && --col_count[j] == 1) queue[tail++] = j;
+    }
+  }
+  head = tail = 0;
+  for (int r = 0; r < m; r++)
+    if (b.row_step[r] < 0 && row_count[r] == 1) queue[tail++] = r;
+  while (head < tail) {
+    const int r = queue[head++];
+    if (b.row_step[r] >= 0 || row_count[r] != 1) continue;
+    int t = b.t_start[r];
+    while (b.col_step[b.t_pos[t]] >= 0) t++;
+    const int p = b.t_pos[t];
+    const double a = b.b_val[b.t_entry[t]];
+    if (std::fabs(a) < kAbsolutePivot) continue;
+    pivot(r, p, a);
+    for (int k = b.b_start[p]; k < b.b_start[p + 1]; k++) {
+      const int i = b.b_row[k];
+      if (b.row_step[i] < 0 && --row_count[i] == 1) queue[tail++] = i;
+    }
+  }
+  return steps;
+}
+
+// L's etas and U's rows of the singleton pivots, in pivot order; the rest
+// of B, untouched by them, becomes the active submatrix of the nucleus.
+void BasisFactor::Impl::load_nucleus(int steps) {
+  LuBuild& b = build;
+  auto later = [](int step, int s) { return step < 0 || step > s; };
+  for (int s = 0; s < steps; s++) {
+    const int r = b.step_row[s], p = b.step_pos[s];
+    const int eta_begin = static_cast<int>(l_index.size());
+    for (int k = b.b_start[p]; k < b.b_start[p + 1]; k++)
+      if (later(b.row_step[b.b_row[k]], s)) {
+        l_index.push_back(b.b_row[k]);
+        l_value.push_back(b.b_val[k] / diag[p]);
+      }
+    if (static_cast<int>(l_index.size()) > eta_begin) {
+      l_eta_of_row[r] = static_cast<int>(l_row.size());
+      l_row.push_back(r);
+      l_start.push_back(static_cast<int>(l_index.size()));
+    }
+    for (int t = b.t_start[r]; t < b.t_start[r + 1]; t++)
+      if (later(b.col_step[b.t_pos[t]], s)) {
+        b.u_pos.push_back(b.t_pos[t]);
+        b.u_val.push_back(b.b_val[b.t_entry[t]]);
+      }
+    b.u_start.push_back(static_cast<int>(b.u_pos.size()));
+  }
+  std::vector<int> row_len(m, 0), col_len(m, 0);
+  long total = 0;
+  for (int p = 0; p < m; p++) {
+    if (b.col_step[p] >= 0) continue;
+    for (int k = b.b_start[p]; k < b.b_start[p + 1]; k++)
+      if (b.row_step[b.b_row[k]] < 0) row_len[b.b_row[k]]++, col_len[p]++, total++;
+  }
   b.rows.reset(m, 3 * total + 4L * m, true);
   b.cols.reset(m, 3 * total + 4L * m, false);
-  for (int r = 0; r < m; r++) b.rows.open(r, row_len[r] + 4);
-  for (int p = 0; p < m; p++) b.cols.open(p, col_len[p] + 4);
-  for (int p = 0; p < m; p++)
-    for (int k = flat_start[p]; k < flat_start[p + 1]; k++) {
-      b.rows.push(flat_row[k], p, flat_val[k]);
-      b.cols.push(p, flat_row[k]);
-    }
   b.row_lists.reset(m, m);
   b.col_lists.reset(m, m);
-  for (int r = 0; r < m; r++) b.row_lists.insert(r, b.rows.len[r]);
-  for (int p = 0; p < m; p++) b.col_lists.insert(p, b.cols.len[p]);
+  for (int r = 0; r < m; r++) {
+    if (b.row_step[r] >= 0) continue;
+    b.rows.open(r, row_len[r] + 4);
+    b.row_lists.insert(r, row_len[r]);
+  }
+  for (int p = 0; p < m; p++) {
+    if (b.col_step[p] >= 0) continue;
+    b.cols.open(p, col_len[p] + 4);
+    b.col_lists.insert(p, col_len[p]);
+    for (int k = b.b_start[p]; k < b.b_start[p + 1]; k++) {
+      const int r = b.b_row[k];
+      if (b.row_step[r] >= 0) continue;
+      b.rows.push(r, p, b.b_val[k]);
+      b.cols.push(p, r);
+    }
+  }
 }
 
 namespace {
@@ -207,6 +306,10 @@ void BasisFactor::Impl::eliminate(int r, int c, int step) {
     b.rows.remove_at(i, ki);
     f.l_index.push_back(i);
     f.l_value.push_back(l);
+    if (prow.empty()) {
+      b.row_lists.move(i, b.rows.len[i]);
+      continue;
+    }
     bool cancelled = false;
     int* ii = b.rows.idx(i);
     double* iv = b.rows.val(i);
@@ -300,7 +403,6 @@ int BasisFactor::factorize(std::vector<int>& basic, std::vector<int>* dropped) {
   basic.resize(m, -1);  // a short list leaves positions without a column
   f.resize_work();
   LuBuild& b = f.build;
-  f.load(basic);
   b.row_step.assign(m, -1);
   b.col_step.assign(m, -1);
   b.wval.assign(m, 0.0);
@@ -316,8 +418,9 @@ int BasisFactor::factorize(std::vector<int>& basic, std::vector<int>* dropped) {
   f.l_index.clear();
   f.l_value.clear();
   f.l_eta_of_row.assign(m, -1);
-
-  int step = 0;
+  f.gather(basic);
+  int step = f.singletons();
+  f.load_nucleus(step);
   for (; step < m; step++) {
     const Pivot pv = find_pivot(b, m);
     if (pv.row < 0) break;
