@@ -10,7 +10,8 @@
 // each structural column in turn enters in the place of a logical where
 // its entry is large, through the factor's own updates. The counters give
 // the rows, the structurals in the basis and the nonzeros of B and of its
-// fresh factor.
+// fresh factor. The bases named randomM are random sparse ones of M rows
+// with a nucleus that the Markowitz search has to work on.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -105,9 +106,44 @@ std::unique_ptr<Problem> make_problem(const std::string& name) {
   return a;
 }
 
+// A random basis of m rows with a real nucleus: columns of 1 to 5 entries
+// in random rows (column p has one in row p, so the basis is regular), a
+// tenth of the positions logicals; as many nonbasic columns again.
+std::unique_ptr<Problem> random_problem(int m) {
+  auto a = std::make_unique<Problem>();
+  std::mt19937 gen(m);
+  std::uniform_real_distribution<double> u(0.5, 2.0);
+  a->m = m;
+  a->n = 2 * m;
+  a->start.push_back(0);
+  std::vector<char> used(m, 0);
+  for (int j = 0; j < a->n; j++) {
+    const int count = 1 + static_cast<int>(gen() % 5);
+    const size_t begin = a->row.size();
+    for (int t = 0; t < count; t++) {
+      const int i = t == 0 && j < m ? j : static_cast<int>(gen() % m);
+      if (used[i]) continue;
+      used[i] = 1;
+      a->row.push_back(i);
+      a->value.push_back((gen() % 2 ? 1 : -1) * u(gen));
+    }
+    for (size_t k = begin; k < a->row.size(); k++) used[a->row[k]] = 0;
+    a->start.push_back(static_cast<int>(a->row.size()));
+  }
+  a->basic.resize(m);
+  for (int p = 0; p < m; p++) a->basic[p] = p % 10 == 0 ? a->n + p : p;
+  for (int v : a->basic) {
+    a->structurals += v < a->n;
+    a->basis_nonzeros += v < a->n ? a->start[v + 1] - a->start[v] : 1;
+  }
+  return a;
+}
+
 const Problem* problem(const std::string& name) {
   static std::map<std::string, std::unique_ptr<Problem>> cache;
   auto it = cache.find(name);
+  if (it == cache.end() && name.rfind("random", 0) == 0)
+    it = cache.emplace(name, random_problem(std::stoi(name.substr(6)))).first;
   if (it == cache.end()) it = cache.emplace(name, make_problem(name)).first;
   return it->second.get();
 }
@@ -226,8 +262,9 @@ void update_bench(benchmark::State& state, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const char* model : kModels) {
-    const std::string name = model;
+  std::vector<std::string> names(std::begin(kModels), std::end(kModels));
+  for (const char* size : {"random1000", "random5000", "random20000"}) names.push_back(size);
+  for (const std::string& name : names) {
     benchmark::RegisterBenchmark(("factorize/" + name).c_str(), factorize_bench, name)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("ftran/" + name).c_str(), ftran_bench, name)

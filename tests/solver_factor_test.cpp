@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "basis_factor.h"
+#include "tabmodel.h"
+#include "test_support.h"
 
 namespace {
 
@@ -439,6 +443,72 @@ TEST(BasisFactor, RepeatedFactorisationsOfOneObject) {
   factor.factorize(first);
   EXPECT_EQ(factor.nonzeros(), nonzeros);
   EXPECT_LT(worst_residual(a, factor, first, 2), 1e-9);
+}
+
+// The structural matrix of a shared model, or an empty one when absent.
+Matrix model_matrix(const std::string& name) {
+  Matrix a{0, 0, {0}, {}, {}};
+  FILE* in = std::fopen((data_dir() + "/netlib/" + name + ".mps").c_str(), "r");
+  if (!in) return a;
+  lp_model* lp = read_mps(in, FALSE);
+  std::fclose(in);
+  if (!lp) return a;
+  a.m = lp->rows;
+  a.n = lp->columns;
+  for (int j = 1; j <= lp->columns; j++) {
+    for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++) {
+      if (lp->mat[k].row_nr == 0 || lp->mat[k].value == 0) continue;
+      a.row.push_back(lp->mat[k].row_nr - 1);
+      a.value.push_back(static_cast<double>(lp->mat[k].value));
+    }
+    a.start.push_back(static_cast<int>(a.row.size()));
+  }
+  delete_lp(lp);
+  return a;
+}
+
+// Real bases: from the logicals, every structural column enters where its
+// entry is largest among the logicals' positions, by updates alone while
+// the factor allows; the updated factor solves as well as a fresh one.
+TEST(BasisFactor, CrashedBasesOfRealModels) {
+  if (!have_data()) GTEST_SKIP() << "no shared models";
+  for (const char* name : {"sc205", "scfxm2", "ship04l", "bandm"}) {
+    const Matrix a = model_matrix(name);
+    ASSERT_GT(a.m, 0) << name;
+    BasisFactor factor;
+    factor.set_matrix(a.m, a.n, a.start.data(), a.row.data(), a.value.data());
+    std::vector<int> basic(a.m);
+    for (int p = 0; p < a.m; p++) basic[p] = a.n + p;
+    ASSERT_EQ(factor.factorize(basic), 0);
+    SparseVector x;
+    x.resize(a.m);
+    int entered = 0, refactors = 0;
+    for (int j = 0; j < a.n; j++) {
+      load_column(a, j, x);
+      factor.ftran_entering(x);
+      int best = -1;
+      double biggest = 0.0;
+      for (int k = 0; k < x.count; k++) {
+        const int p = x.index[k];
+        biggest = std::max(biggest, std::fabs(x.value[p]));
+        if (basic[p] >= a.n && (best < 0 || std::fabs(x.value[p]) > std::fabs(x.value[best]))) best = p;
+      }
+      if (best < 0 || std::fabs(x.value[best]) < 0.01 * biggest) continue;
+      basic[best] = j;
+      entered++;
+      if (!factor.update(best, x.value[best]) || factor.refactor_advised()) {
+        refactors++;
+        ASSERT_EQ(factor.factorize(basic), 0) << name;
+      }
+      if (entered % 97 == 0) {
+        ASSERT_LT(worst_residual(a, factor, basic, j), 1e-9) << name << " after " << entered;
+      }
+    }
+    EXPECT_GT(entered, a.m / 2) << name;
+    EXPECT_LT(worst_residual(a, factor, basic, 1), 1e-9) << name;
+    ASSERT_EQ(factor.factorize(basic), 0) << name;
+    EXPECT_LT(worst_residual(a, factor, basic, 2), 1e-9) << name;
+  }
 }
 
 }  // namespace

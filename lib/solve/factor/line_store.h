@@ -94,7 +94,8 @@ struct LineStore {
   void ensure_end(int room) {
     if (used + static_cast<size_t>(room) <= index.size()) return;
     const long live = entries();
-    if (live + room + live / 2 > static_cast<long>(index.size())) {
+    // Compaction must leave half the arrays free, or they grow.
+    if (2 * (live + room) > static_cast<long>(index.size())) {
       const size_t grown = std::max(index.size() * 2, static_cast<size_t>(live * 2 + room + 16));
       index.resize(grown);
       if (with_values) value.resize(grown);
