@@ -10,7 +10,9 @@
 // each structural column in turn enters in the place of a logical where
 // its entry is large, through the factor's own updates. The counters give
 // the rows, the structurals in the basis and the nonzeros of B and of its
-// fresh factor. The bases named randomM are random sparse ones of M rows
+// fresh factor. The bases named optimal-MODEL are the optimal bases the
+// specified method finds (dfl001 left out: too slow to solve for a
+// benchmark's set-up). The bases named randomM are random sparse ones of M rows
 // with a nucleus that the Markowitz search has to work on.
 #include <benchmark/benchmark.h>
 
@@ -63,8 +65,9 @@ int crash_position(const Problem& a, const SparseVector& x) {
   return best_abs >= 0.01 * biggest && best_abs > 1e-7 ? best : -1;
 }
 
-// Reads the model (null when it is missing) and crashes a basis.
-std::unique_ptr<Problem> make_problem(const std::string& name) {
+// Reads the model (null when it is missing) and crashes a basis, or with
+// `optimal` solves it and takes the optimal basis (null when not optimal).
+std::unique_ptr<Problem> make_problem(const std::string& name, bool optimal) {
   FILE* in = std::fopen((kDataDir + "/netlib/" + name + ".mps").c_str(), "r");
   if (!in) return nullptr;
   lp_model* lp = read_mps(in, FALSE);
@@ -82,15 +85,25 @@ std::unique_ptr<Problem> make_problem(const std::string& name) {
     }
     a->start.push_back(static_cast<int>(a->row.size()));
   }
-  delete_lp(lp);
   a->basic.resize(a->m);
   for (int p = 0; p < a->m; p++) a->basic[p] = a->n + p;
+  if (optimal) {
+    if (solve(lp) != STAT_OPTIMUM) {
+      delete_lp(lp);
+      return nullptr;
+    }
+    for (int p = 0; p < a->m; p++) {  // variable v <= rows: logical of row v
+      const int v = lp->bas[p + 1];
+      a->basic[p] = v <= a->m ? a->n + v - 1 : v - a->m - 1;
+    }
+  }
+  delete_lp(lp);
   BasisFactor factor;
   factor.set_matrix(a->m, a->n, a->start.data(), a->row.data(), a->value.data());
   factor.factorize(a->basic);
   SparseVector x;
   x.resize(a->m);
-  for (int j = 0; j < a->n; j++) {
+  for (int j = 0; j < a->n && !optimal; j++) {
     load_column(*a, j, x);
     factor.ftran_entering(x);
     const int p = crash_position(*a, x);
@@ -144,7 +157,9 @@ const Problem* problem(const std::string& name) {
   auto it = cache.find(name);
   if (it == cache.end() && name.rfind("random", 0) == 0)
     it = cache.emplace(name, random_problem(std::stoi(name.substr(6)))).first;
-  if (it == cache.end()) it = cache.emplace(name, make_problem(name)).first;
+  if (it == cache.end() && name.rfind("optimal-", 0) == 0)
+    it = cache.emplace(name, make_problem(name.substr(8), true)).first;
+  if (it == cache.end()) it = cache.emplace(name, make_problem(name, false)).first;
   return it->second.get();
 }
 
@@ -263,6 +278,8 @@ void update_bench(benchmark::State& state, const std::string& name) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> names(std::begin(kModels), std::end(kModels));
+  for (const char* model : kModels)
+    if (std::string(model) != "dfl001") names.push_back(std::string("optimal-") + model);
   for (const char* size : {"random1000", "random5000", "random20000"}) names.push_back(size);
   for (const std::string& name : names) {
     benchmark::RegisterBenchmark(("factorize/" + name).c_str(), factorize_bench, name)

@@ -398,6 +398,27 @@ TEST(BasisFactor, SingularAndNearSingularBases) {
   }
 }
 
+// A variable twice, a logical twice and a variable that does not exist:
+// each surplus position gets the logical of a row left without a pivot.
+TEST(BasisFactor, RepeatedAndUnknownVariablesAreReplaced) {
+  const Matrix a = random_matrix(8, 8, 4);
+  BasisFactor factor;
+  factor.set_matrix(a.m, a.n, a.start.data(), a.row.data(), a.value.data());
+  std::vector<int> basic{0, 1, 1, a.n + 5, a.n + 5, -1, 6, a.n + a.m + 3}, dropped;
+  EXPECT_EQ(factor.factorize(basic, &dropped), 4);
+  std::vector<int> expected_dropped{1, a.n + 5, -1, a.n + a.m + 3};
+  std::sort(dropped.begin(), dropped.end());
+  std::sort(expected_dropped.begin(), expected_dropped.end());
+  EXPECT_EQ(dropped, expected_dropped);
+  std::vector<char> seen(a.n + a.m, 0);
+  for (int v : basic) {
+    ASSERT_TRUE(v >= 0 && v < a.n + a.m);
+    EXPECT_FALSE(seen[v]) << "variable " << v << " twice";
+    seen[v] = 1;
+  }
+  expect_solves(a, factor, basic);
+}
+
 TEST(BasisFactor, InaccurateUpdateIsRefused) {
   const Matrix a = random_matrix(40, 90, 3);
   BasisFactor factor;
