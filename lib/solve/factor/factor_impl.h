@@ -114,7 +114,8 @@ struct BasisFactor::Impl {
   long fresh_nonzeros = 0;
   LuBuild build;
 
-  // Work space of the solves, zero (or clear) between calls.
+  // Work space of the solves, zero (or clear) between calls: one factor
+  // serves one solve at a time, const or not.
   mutable std::vector<double> work;
   mutable std::vector<char> mark;
   mutable std::vector<int> topo, stack, stack_next;
