@@ -71,3 +71,51 @@ def test_errors_raise_and_the_interpreter_lives_on(tmp_path):
     m.set_matrix(np.array([[1.0]]))
     m.set_rows(">=", [3])
     assert m.solve().objective == pytest.approx(3)
+
+
+def market_split():
+    import numpy as np
+    import tabmodel
+    rng = np.random.default_rng(1)
+    A = rng.integers(0, 100, (4, 36))
+    m = tabmodel.Model(4, 36)
+    m.set_matrix(A)
+    m.set_rows("==", A.sum(axis=1) // 2)
+    m.set_bounds(np.zeros(36), np.ones(36))
+    m.set_integer(np.ones(36, dtype=bool))
+    return m
+
+
+@pytest.mark.filterwarnings("ignore:Warning Value close to epsilon")
+def test_a_solve_lets_other_threads_run_and_solves_in_threads_take_turns():
+    import threading
+    import tabmodel
+    from test_solve import knapsack
+    ticks = []
+    stop = threading.Event()
+
+    def count():
+        while not stop.is_set():
+            ticks.append(1)
+            time.sleep(0.001)
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    time.sleep(0.05)
+    before = len(ticks)
+    result = market_split().solve(time_limit=1.0)
+    during = len(ticks) - before
+    stop.set()
+    counter.join()
+    assert result.stopped_by == "time"
+    assert during > 100  # the counter ran while the solve held no GIL
+
+    expected = knapsack().solve().objective
+    results = []
+    solvers = [threading.Thread(target=lambda: results.append(
+        knapsack().solve(search="best-bound").objective)) for _ in range(4)]
+    for t in solvers:
+        t.start()
+    for t in solvers:
+        t.join()
+    assert results == pytest.approx([expected] * 4)
