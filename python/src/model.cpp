@@ -42,6 +42,12 @@ int library_column(const lp_model* lp, int j) {
   return j + 1;
 }
 
+// NaN has no place in a model: it would poison every comparison of the solver.
+void check_numbers(const char* what, const double* values, py::ssize_t n) {
+  for (py::ssize_t k = 0; k < n; k++)
+    if (std::isnan(values[k])) throw py::value_error(std::string(what) + " hold a NaN");
+}
+
 void check_name(const std::string& name) {
   if (name.size() > static_cast<std::size_t>(NAME_LEN))
     throw py::value_error("name '" + name + "' is longer than " + std::to_string(NAME_LEN) +
@@ -104,6 +110,7 @@ void set_objective(Model& m, DoubleArray c) {
   call([&] {
     check_unscaled(m.lp);
     check_length("the objective", c.size(), m.lp->columns);
+    check_numbers("the objective coefficients", c.data(), c.size());
     Columns columns = stored_columns(m.lp);
     const double* in = c.data();
     for (int j = 1; j <= m.lp->columns; j++) columns.objective[j] = in[j - 1];
@@ -128,6 +135,7 @@ void set_matrix_csc(Model& m, IntArray indptr, IntArray indices, DoubleArray dat
     check_unscaled(m.lp);
     check_length("the column starts", indptr.size(), m.lp->columns + 1);
     check_length("the values", data.size(), static_cast<int>(indices.size()));
+    check_numbers("the matrix values", data.data(), data.size());
     const int* p = indptr.data();
     if (p[0] != 0 || p[m.lp->columns] != indices.size())
       throw py::value_error("the column starts do not cover the entries");
@@ -175,6 +183,8 @@ void set_rows(Model& m, IntArray kinds, DoubleArray rhs, std::optional<DoubleArr
     check_length("the row kinds", kinds.size(), rows);
     check_length("the right-hand sides", rhs.size(), rows);
     if (ranges) check_length("the ranges", ranges->size(), rows);
+    check_numbers("the right-hand sides", rhs.data(), rhs.size());
+    if (ranges) check_numbers("the ranges", ranges->data(), ranges->size());
     std::vector<short> k(rows + 1, ROW_LE);
     std::vector<Real> b(rows + 1, 0), r(rows + 1, m.lp->infinite);
     for (int i = 1; i <= rows; i++) {
@@ -222,6 +232,8 @@ int add_row(Model& m, DoubleArray coefficients, int kind, double rh, double rang
   return call([&] {
     check_unscaled(m.lp);
     check_length("the row", coefficients.size(), m.lp->columns);
+    check_numbers("the row's coefficients", coefficients.data(), coefficients.size());
+    if (std::isnan(rh) || std::isnan(range)) throw py::value_error("the row's rhs or range is NaN");
     if (range < 0) throw py::value_error("a range must not be negative");
     std::vector<Real> row(m.lp->columns + 1, 0);
     for (int j = 1; j <= m.lp->columns; j++) row[j] = coefficients.data()[j - 1];
@@ -242,6 +254,9 @@ int add_column_dense(Model& m, DoubleArray coefficients, double cost, double low
   return call([&] {
     check_unscaled(m.lp);
     check_length("the column", coefficients.size(), m.lp->rows);
+    check_numbers("the column's coefficients", coefficients.data(), coefficients.size());
+    if (std::isnan(cost) || std::isnan(lower) || std::isnan(upper))
+      throw py::value_error("the column's cost or bounds hold a NaN");
     std::vector<Real> column(m.lp->rows + 1, 0);
     column[0] = cost;
     for (int i = 1; i <= m.lp->rows; i++) column[i] = coefficients.data()[i - 1];
@@ -258,6 +273,8 @@ void set_bounds(Model& m, DoubleArray lower, DoubleArray upper) {
   call([&] {
     check_length("the lower bounds", lower.size(), m.lp->columns);
     check_length("the upper bounds", upper.size(), m.lp->columns);
+    check_numbers("the lower bounds", lower.data(), lower.size());
+    check_numbers("the upper bounds", upper.data(), upper.size());
     for (int j = 1; j <= m.lp->columns; j++) {
       // Widen first, so the new pair is never checked against the old one.
       set_upbo(m.lp, j, m.lp->infinite);
@@ -408,7 +425,9 @@ void bind_model(py::module_& module) {
 
 Indices count from 0: constraint 0 is the model's first constraint and column
 0 its first column; the objective is set and read on its own.)");
-  model.def(py::init<int, int>(), py::arg("rows") = 0, py::arg("columns") = 0)
+  model.def(py::init<int, int>(), py::arg("rows") = 0, py::arg("columns") = 0,
+            "A model with `rows` constraints 0 <= 0 and `columns` columns in [0, inf), "
+            "minimising 0.")
       .def_property_readonly("num_rows", [](Model& m) { return m.lp->rows; },
                              "The number of constraints.")
       .def_property_readonly("num_columns", [](Model& m) { return m.lp->columns; },
@@ -445,9 +464,11 @@ Indices count from 0: constraint 0 is the model's first constraint and column
           "Each constraint's range R (inf: none; 0 for equalities): a <= row holds "
           "b - R <= ax <= b, a >= row b <= ax <= b + R.")
       .def("_add_row", &add_row, py::arg("coefficients"), py::arg("kind"), py::arg("rhs"),
-           py::arg("range"))
+           py::arg("range"),
+           "Appends a constraint (dense coefficients, kind code, rhs, range); returns its index.")
       .def("_add_column", &add_column_dense, py::arg("coefficients"), py::arg("objective"),
-           py::arg("lower"), py::arg("upper"), py::arg("integer"))
+           py::arg("lower"), py::arg("upper"), py::arg("integer"),
+           "Appends a column (dense coefficients, cost, bounds, mark); returns its index.")
       .def("set_bounds", &set_bounds, py::arg("lower"), py::arg("upper"),
            "Sets every column's lower and upper bound (numpy arrays, -inf/inf allowed).")
       .def_property_readonly(
@@ -460,6 +481,7 @@ Indices count from 0: constraint 0 is the model's first constraint and column
       .def(
           "set_coefficient",
           [](Model& m, int i, int j, double value) {
+            if (std::isnan(value)) throw py::value_error("the coefficient is NaN");
             call([&] { set_mat(m.lp, library_row(m.lp, i), library_column(m.lp, j), value); });
           },
           py::arg("i"), py::arg("j"), py::arg("value"),
@@ -529,15 +551,16 @@ Indices count from 0: constraint 0 is the model's first constraint and column
           py::arg("j"), py::arg("name"), "Names column j (0-based).")
       .def(
           "_write_lp", [](Model& m, const std::string& path) { write_file(m, path, write_LP); },
-          py::arg("path"))
+          py::arg("path"), "Writes LP text to the file at path.")
       .def(
           "_write_mps", [](Model& m, const std::string& path) { write_file(m, path, write_MPS); },
-          py::arg("path"))
+          py::arg("path"), "Writes fixed MPS to the file at path.")
       .def(
           "_copy_into",
           [](Model& m, Model& target) { call([&] { target.adopt(copy_lp(m.lp)); }); },
-          py::arg("target"))
-      .def("_read_into", &read_into, py::arg("data"), py::arg("format"));
+          py::arg("target"), "Makes target own a copy of this model.")
+      .def("_read_into", &read_into, py::arg("data"), py::arg("format"),
+           "Reads a model from the bytes into this one (on success); returns the read's report.");
   bind_solve(module, model);
 }
 

@@ -151,7 +151,8 @@ py::dict solve_model(Model& m, const std::string& method, const std::string& sea
 
 void bind_solve(py::module_&, py::class_<Model>& model) {
   model.def("_solve", &solve_model, py::arg("method"), py::arg("search"), py::arg("time_limit"),
-            py::arg("node_limit"), py::arg("epsilon"), py::arg("scale"));
+            py::arg("node_limit"), py::arg("epsilon"), py::arg("scale"),
+            "Solves the model (see Model.solve); returns the results as a dict.");
 }
 
 }  // namespace tabmodel_python

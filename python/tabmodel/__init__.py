@@ -146,11 +146,11 @@ class Model(_core._Model):
             dense = _np.asarray(A, dtype=float)
             if dense.shape != shape:
                 raise ValueError(f"the matrix must have shape {shape}, not {dense.shape}")
-            rows, cols = _np.nonzero(dense.T)  # column by column, rows increasing
-            indices = cols.astype(_np.int32)
-            data = dense.T[rows, cols]
+            columns, rows = _np.nonzero(dense.T)  # column by column, rows increasing
+            indices = rows.astype(_np.int32)
+            data = dense.T[columns, rows]
             indptr = _np.zeros(shape[1] + 1, dtype=_np.int32)
-            _np.cumsum(_np.bincount(rows, minlength=shape[1]), out=indptr[1:])
+            _np.cumsum(_np.bincount(columns, minlength=shape[1]), out=indptr[1:])
         self._set_matrix_csc(indptr.astype(_np.int32, copy=False),
                              indices.astype(_np.int32, copy=False),
                              _np.asarray(data, dtype=float))

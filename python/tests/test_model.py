@@ -94,6 +94,10 @@ def test_shapes_are_checked_at_the_boundary():
         m.set_objective([1, 2])
     with pytest.raises(ValueError, match="kind"):
         m.set_rows("<>", [0, 0])
+    with pytest.raises(ValueError, match="NaN"):
+        m.set_matrix(scipy.sparse.csr_matrix([[np.nan, 0, 0], [0, 0, 0]]))
+    with pytest.raises(ValueError, match="NaN"):
+        m.set_bounds([0, np.nan, 0], [1, 1, 1])
 
 
 def test_library_misuse_raises_error_and_the_model_lives_on():
