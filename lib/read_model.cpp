@@ -12,8 +12,9 @@
 //   boundaries of the column windows (a name longer than its window, fields
 //   set apart by single blanks), text beyond column 64, or text in the first
 //   window of a COLUMNS, RHS or RANGES line.
-// - When the first read fails the other reader of the family is tried; the
-//   first that succeeds wins, and when both fail the first one's error is
+// - When the first read fails the other reader of the family is tried, then
+//   those of the other family (a text whose first word misled the guess);
+//   the first that succeeds wins, and when all fail the first one's error is
 //   the answer.
 #include <cerrno>
 #include <cstdio>
@@ -256,32 +257,39 @@ lp_model* read_model(FILE* input, file_format format, read_report* report) {
   }
   if (format != file_format::detect) return attempt(text, format, report);
 
-  // The two formats of the family, in the order to try them.
-  file_format order[2];
+  // The two formats of the family, in the order to try them, then the
+  // other family's (a text whose first word misled the guess).
+  file_format order[4];
   std::string reason;
   switch (family_of(text)) {
     case file_format::fixed_mps:
       reason = free_mps_sign(text);
       order[0] = reason.empty() ? file_format::fixed_mps : file_format::free_mps;
       order[1] = reason.empty() ? file_format::free_mps : file_format::fixed_mps;
+      order[2] = file_format::lp_text;
+      order[3] = file_format::common_lp;
       break;
     case file_format::common_lp:
       order[0] = file_format::common_lp;
       order[1] = file_format::lp_text;
+      order[2] = file_format::fixed_mps;
+      order[3] = file_format::free_mps;
       break;
     default:
       order[0] = file_format::lp_text;
       order[1] = file_format::common_lp;
+      order[2] = file_format::fixed_mps;
+      order[3] = file_format::free_mps;
       break;
   }
   lp_model* lp = attempt(text, order[0], report);
-  if (lp == nullptr) {
-    read_report second;
-    lp = attempt(text, order[1], &second);
+  for (int k = 1; k < 4 && lp == nullptr; k++) {
+    read_report next;
+    lp = attempt(text, order[k], &next);
     if (lp != nullptr) {
       reason = std::string("the ") + file_format_name(order[0]) + " read failed: " +
                report->message;
-      *report = second;
+      *report = next;
     }
   }
   report->guessed = true;

@@ -564,7 +564,9 @@ struct read_report {
 // fixed MPS first, and as free MPS where the text shows free MPS (UI, LI or
 // BV bounds, an OBJSENSE section, names longer than their window, text
 // across the column windows) or the fixed read fails; the other of the two
-// is tried when the first fails, and LP text and the common dialect likewise.
+// is tried when the first fails, and LP text and the common dialect likewise;
+// when both of the family fail, the other family's readers are tried, and
+// when every reader fails the first one's error is the answer.
 // The stream is read to its end and neither closed nor rewound; input
 // without a seekable position (a pipe) works. Never ends the process and
 // prints nothing: the model (owned by the caller) or nullptr, and *report

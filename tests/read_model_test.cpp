@@ -175,6 +175,8 @@ TEST(ReadModel, FindsTheFormatFromTheContent) {
       {"fixed MPS: a section after ENDATA still reads as fixed", fixed_after_endata,
        file_format::fixed_mps, ""},
       {"both MPS readers fail", "NAME T\nROWS\n N  COST\n X  BAD\n", file_format::detect, ""},
+      {"LP text whose first word looks like MPS", "ROWS + x;\nc1: x >= 1;\n",
+       file_format::lp_text, "(the fixed MPS read failed: "},
       {"the common LP dialect", "\\ a comment\nMaximize\n obj: x\nSubject To\n c: x <= 1\nEnd\n",
        file_format::detect, ""},
   };
