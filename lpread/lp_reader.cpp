@@ -51,7 +51,7 @@ struct hash_elem {
 
 struct col_elem {
   int row;
-  float value;
+  Real value;
   int next;   // entry of the next lower row, or kNone
   int owner;  // the variable's hash_elem
 };
@@ -230,7 +230,7 @@ int getrow(const entry_head& e, int row) {
 void add_entry(NameIndex::Slot& slot, int row, Real value) {
   entry_head& e = slot.head;
   allocate_or_die([&] {
-    entries.push_back(col_elem{row, static_cast<float>(value), e.col, slot.element});
+    entries.push_back(col_elem{row, value, e.col, slot.element});
     return 0;
   });
   e.col = static_cast<int>(entries.size()) - 1;
@@ -279,7 +279,7 @@ void store(const std::string& name, int row, Real value) {
   }
   const int found = getrow(slot->head, row);
   if (found != kNone)
-    entries[found].value += static_cast<float>(value);  // the sum stays even when 0
+    entries[found].value += value;  // the sum stays even when 0
   else
     add_entry(*slot, row, value);
 }
