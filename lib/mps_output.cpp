@@ -30,6 +30,25 @@ std::string MpsNames::default_name(int number, bool row) {
   return row ? default_row_name(number) : default_col_name(number);
 }
 
+RepeatedNames::RepeatedNames(const lp_model* lp) : lp_(lp) {
+  if (!lp->has_names) return;
+  allocate_or_die([&] {
+    rows_.reserve(lp->rows + 1);
+    columns_.reserve(lp->columns);
+    return 0;
+  });
+}
+
+bool RepeatedNames::row(int i) {
+  if (!lp_->has_names) return false;
+  return !allocate_or_die([&] { return rows_.insert(lp_->row_names[i]).second; });
+}
+
+bool RepeatedNames::column(int j) {
+  if (!lp_->has_names) return false;
+  return !allocate_or_die([&] { return columns_.insert(lp_->col_names[j]).second; });
+}
+
 bool has_white_space(std::string_view name) {
   for (char c : name)
     if (c == ' ' || (c >= '\t' && c <= '\r')) return true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "number_text.h"
@@ -56,7 +57,7 @@ class MpsOutput {
     char* end = fitted_number_text(static_cast<double>(value), width, text, rounded);
     return put(std::string_view(text, end - text));
   }
-  void end_line() { put("\n"); }
+  MpsOutput& end_line() { return put("\n"); }
 
  private:
   static constexpr std::size_t kShortPiece = 16;
@@ -104,6 +105,23 @@ class MpsNames {
   std::vector<std::size_t> row_start_;
   bool all_in_field_ = false;  // every name fits its field: row i's field starts at 8 * i
   std::string scratch_;
+};
+
+// Finds the row and column names met before: no MPS reader tells two rows
+// or two columns of one name apart. Holds views of the record's names.
+class RepeatedNames {
+ public:
+  explicit RepeatedNames(const lp_model* lp);
+  // Whether row i (0..rows) or column j (1..columns) has the name of an
+  // earlier one; always false for an unnamed model, whose default names
+  // all differ.
+  bool row(int i);
+  bool column(int j);
+
+ private:
+  const lp_model* lp_;
+  std::unordered_set<std::string_view> rows_;
+  std::unordered_set<std::string_view> columns_;
 };
 
 // A name fits its fixed field when it is at most eight characters long and

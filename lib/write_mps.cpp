@@ -55,6 +55,7 @@ const char* row_kind(const lp_model* lp, int row) {
 struct MpsLosses {
   LossTally unfit_names;          // rows, columns and markers
   LossTally rounded_numbers;      // numbers, by their exact text
+  LossTally repeated_names;       // rows and columns
   LossTally bounds_only_columns;  // columns
   LossTally negative_upper;       // columns
   LossTally left_out_columns;     // columns
@@ -65,6 +66,8 @@ struct MpsLosses {
   void print(const lp_model* lp) const {
     print_loss_note("names longer than 8 characters or holding a blank shift the fixed MPS fields",
                     unfit_names, "name", "names");
+    print_loss_note("names used twice read back as one row or column, the first",
+                    repeated_names, "name", "names");
     print_loss_note(
         "numbers longer than the 12 columns of a fixed MPS field are rounded to fit, free MPS "
         "(tabsolve --write-free-mps) keeps every digit",
@@ -200,6 +203,7 @@ void write_MPS(lp_model* lp, FILE* output) {
   allocate_or_die([&] {
     MpsOutput out(output);
     MpsNames names(lp);
+    RepeatedNames repeated(lp);
     std::vector<char> has_entries(lp->columns + 1);
     out.put("NAME          ").put(lp->model_name).end_line();
     out.put("ROWS").end_line();
@@ -207,7 +211,10 @@ void write_MPS(lp_model* lp, FILE* output) {
       out.put(row_kind(lp, i)).put(names.row(i));
       out.end_line();
       losses.name(names.row(i));
+      if (repeated.row(i)) losses.repeated_names.add(names.row(i));
     }
+    for (int j = 1; j <= lp->columns; j++)
+      if (repeated.column(j)) losses.repeated_names.add(names.column(j));
     write_columns(lp, out, names, losses, has_entries);
     write_rhs(lp, out, names, losses);
     write_ranges(lp, out, names, losses);

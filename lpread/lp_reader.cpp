@@ -12,8 +12,8 @@
 //   constraint that becomes a bound or is dropped names nothing.
 // - Columns are numbered in the order of the 10007-bucket hash table of
 //   names: by bucket, and within a bucket the newest variable first.
-// - Coefficients pass through single precision (repeated terms of one row
-//   are summed there too); right-hand sides and bounds keep full precision.
+// - Coefficients, right-hand sides and bounds keep every digit of their
+//   double conversion; repeated terms of one row are summed in Real.
 // - An objective without max: or min: is maximised.
 //
 // The reader counts in the working variables Rows, Columns, Non_zeros, Sum

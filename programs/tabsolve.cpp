@@ -75,10 +75,13 @@ lp_model* read_lp_text(FILE* input) {
 }
 
 // A read error looks like the end of the input to the reader: it would
-// hand back part of the model as if it were all.
+// hand back part of the model as if it were all. So would an input that
+// stopped before its ENDATA line, such as a download cut off.
 lp_model* read_mps_checked(FILE* input, lp_model* (*reader)(FILE*, short)) {
   lp_model* lp = reader(input, FALSE);
   if (std::ferror(input)) fail(kExitUnreadable, "cannot read the model: %s", std::strerror(errno));
+  if (!mps_endata_read())
+    fail(kExitUnreadable, "the MPS file looks cut short: it ends before its ENDATA line");
   std::fclose(input);
   return lp;
 }
@@ -136,6 +139,7 @@ struct options {
   bool verbose = false;
   const char* write_lp = nullptr;
   const char* write_mps = nullptr;
+  const char* write_free_mps = nullptr;
   bool parse_only = false;
   bool quiet = false;
   bool progress = false;
@@ -239,6 +243,8 @@ constexpr option_entry kOptions[] = {
    [](options& o, const char* v) { o.write_lp = v; }},
   {"write-mps", "FILE", "write the model as fixed-column MPS to FILE ('-': standard output)",
    [](options& o, const char* v) { o.write_mps = v; }},
+  {"write-free-mps", "FILE", "write the model as free-format MPS, no digit lost, to FILE",
+   [](options& o, const char* v) { o.write_free_mps = v; }},
   {"parse-only", nullptr, "read (and write) the model, but do not solve it",
    [](options& o, const char*) { o.parse_only = true; }},
   {"quiet", nullptr, "nothing on standard error but errors", [](options& o, const char*) { o.quiet = true; }},
@@ -800,6 +806,7 @@ int run(int argc, char** argv) {
 
   if (o.write_lp != nullptr) write_model(lp, o.write_lp, write_LP);
   if (o.write_mps != nullptr) write_model(lp, o.write_mps, write_MPS);
+  if (o.write_free_mps != nullptr) write_model(lp, o.write_free_mps, write_free_mps);
   if (o.print_model) print_lp(lp);
   const int status = o.parse_only ? 0 : solve_and_report(lp, o);
   finish_output(stdout, "standard output");
