@@ -188,7 +188,7 @@ void FreeMpsWriter::bounds() {
       out_.end_line();
       losses_.value(lower * factor, names_.column(j));
     }
-    if (upper < lp_->infinite) {
+    if (upper != lp_->infinite) {
       out_.put(" UP BND       ").field(names_.column(j)).put("  ").number(upper * factor);
       out_.end_line();
       losses_.value(upper * factor, names_.column(j));

@@ -437,3 +437,44 @@ TEST(WriteMps, LeavesTheModelUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+lp_model* read_mps_text(const std::string& text) {
+  FILE* stream = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::rewind(stream);
+  lp_model* lp = read_mps(stream, FALSE);
+  std::fclose(stream);
+  return lp;
+}
+
+// Ranged rows keep their kind and their range through the MPS reader, and
+// the model solves to the same optimum; a number too long for its field
+// comes back as the rounded text states it.
+TEST(WriteMps, RangesAndFittedNumbersReadBack) {
+  lp_model* lp = make_lp(0, 2);
+  Real objective[] = {0, -1, -2};
+  set_obj_fn(lp, objective);
+  add_row(lp, {1, 1}, ROW_LE, 4);
+  add_row(lp, {1, -1}, ROW_GE, 1.0 / 3);
+  add_row(lp, {0, 1}, ROW_LE, 2.5);
+  lp->orig_upbo[1] = 1.5;  // 2.5 <= x + y <= 4
+  lp->orig_upbo[2] = 2;    // 1/3 <= x - y <= 7/3
+  set_row_name(lp, 0, "cost");
+  lp_model* back = read_mps_text(mps_of(lp));
+  ASSERT_EQ(back->rows, 3);
+  for (int i = 1; i <= 3; i++) {
+    EXPECT_EQ(back->row_negated[i], lp->row_negated[i]) << i;
+    EXPECT_EQ(back->orig_upbo[i], lp->orig_upbo[i]) << i;
+  }
+  EXPECT_EQ(-back->orig_rh[2], static_cast<Real>(0.3333333333));  // its twelve columns
+  EXPECT_EQ(solve(lp), STAT_OPTIMUM);
+  EXPECT_EQ(solve(back), STAT_OPTIMUM);
+  EXPECT_NEAR(static_cast<double>(back->best_solution[0]),
+              static_cast<double>(lp->best_solution[0]), 1e-9);
+  delete_lp(back);
+  delete_lp(lp);
+}
+
+}  // namespace
