@@ -477,7 +477,7 @@ TEST(ReadMps, NotesOnFieldsAndAMissingEndata) {
        "              y\n"
        "ENDATA\n",
        unread + "2 lines (first: line 8)\n", 4},
-      {"RHS\n    RHS       r1        2" + std::string(40, ' ') + "tail\nENDATA\n",
+      {"RHS\n" + element("RHS", "r1", "2", "r1", "2").insert(61, "     tail") + "ENDATA\n",
        unread + "1 line (first: line 8)\n", 1e24},
       // Field 1 of an element line is no field of COLUMNS.
       {" XX x         r1        2\nENDATA\n", unread + "1 line (first: line 7)\n", 1e24},
