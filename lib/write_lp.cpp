@@ -16,6 +16,9 @@
 // objective without coefficients and names that are no LP names (refused
 // or misread), negative upper bounds (refused), columns that appear
 // nowhere (left out), and a text without any constraint (refused).
+//
+// Numbers are "%.Ng" of the value as a double with the fewest digits N, six
+// or more, that read back to it: what "%g" prints wherever that reads back.
 #include <algorithm>
 #include <charconv>
 #include <cmath>

@@ -19,17 +19,18 @@
 // read back, is tallied while the file is written and told in notes on
 // standard error: names that do not fit their eight-character fields,
 // numbers rounded to fit their field, the sense of a maximisation, columns with
-// bounds but no coefficients (refused), negative upper bounds (refused:
-// UP comes before LO) and columns that appear nowhere (left out).
+// bounds but no coefficients (refused), bounds that cross (refused) and
+// columns that appear nowhere (left out).
+//
+// Bounds come UP first, then LO, except that a negative upper bound comes
+// after the lower one: the reader applies each line at once and refuses an
+// upper bound below the lower bound it holds (0 until LO is read).
 //
 // Each column's entries are printed from its stored entries in row order,
 // exactly as expanding the column with get_column would give them, but
 // without the dense vector of rows + 1 values per column.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,7 @@ struct MpsLosses {
   LossTally rounded_numbers;      // numbers, by their exact text
   LossTally repeated_names;       // rows and columns
   LossTally bounds_only_columns;  // columns
-  LossTally negative_upper;       // columns
+  LossTally crossing_bounds;      // columns
   LossTally left_out_columns;     // columns
 
   void name(std::string_view n) {
@@ -76,8 +77,8 @@ struct MpsLosses {
       print_note("MPS holds no sense of optimisation, the maximised objective is written negated");
     print_loss_note("the MPS reader refuses bounds of a column without coefficients",
                     bounds_only_columns, "column", "columns");
-    print_loss_note("the MPS reader refuses a negative upper bound, written before the lower one",
-                    negative_upper, "column", "columns");
+    print_loss_note("the MPS reader refuses an upper bound below the lower bound",
+                    crossing_bounds, "column", "columns");
     print_loss_note("columns without coefficients or bounds are left out of MPS", left_out_columns,
                     "column", "columns");
   }
@@ -173,18 +174,17 @@ void write_bounds(const lp_model* lp, MpsOutput& out, MpsNames& names, MpsLosses
     const int k = lp->rows + j;
     const bool up = lp->orig_upbo[k] < lp->infinite;
     const bool low = lp->orig_lowbo[k] != 0;
-    if (up) {
-      out.put(" UP BND       ").field(names.column(j)).put("  ");
-      field_number(out, lp->orig_upbo[k], losses);
+    const bool low_first = up && lp->orig_upbo[k] < 0;
+    auto bound_line = [&](const char* type, Real value) {
+      out.put(type).field(names.column(j)).put("  ");
+      field_number(out, value, losses);
       out.end_line();
-      // The reader applies UP first, against the lower bound 0.
-      if (lp->orig_upbo[k] < 0) losses.negative_upper.add(names.column(j));
-    }
-    if (low) {
-      out.put(" LO BND       ").field(names.column(j)).put("  ");
-      field_number(out, lp->orig_lowbo[k], losses);
-      out.end_line();
-    }
+    };
+    if (low && low_first) bound_line(" LO BND       ", lp->orig_lowbo[k]);
+    if (up) bound_line(" UP BND       ", lp->orig_upbo[k]);
+    if (low && !low_first) bound_line(" LO BND       ", lp->orig_lowbo[k]);
+    if (up && lp->orig_upbo[k] < (low ? lp->orig_lowbo[k] : 0))
+      losses.crossing_bounds.add(names.column(j));
     if (has_entries[j]) continue;
     // The reader knows a column by its element lines only.
     if (up || low) {

@@ -50,8 +50,8 @@ struct hash_elem {
 };
 
 struct col_elem {
+  Real value;  // first: a Real's alignment would pad an int before it
   int row;
-  Real value;
   int next;   // entry of the next lower row, or kNone
   int owner;  // the variable's hash_elem
 };
@@ -230,7 +230,7 @@ int getrow(const entry_head& e, int row) {
 void add_entry(NameIndex::Slot& slot, int row, Real value) {
   entry_head& e = slot.head;
   allocate_or_die([&] {
-    entries.push_back(col_elem{row, value, e.col, slot.element});
+    entries.push_back(col_elem{value, row, e.col, slot.element});
     return 0;
   });
   e.col = static_cast<int>(entries.size()) - 1;

@@ -156,13 +156,11 @@ std::string fixed_differences(const lp_model* a, const lp_model* b, long* rounde
   return out.str();
 }
 
-// Models the fixed writer announces it cannot round-trip: a negative upper
-// bound (written before the lower one), a column without coefficients.
+// Models the fixed writer announces it cannot round-trip: a column without
+// coefficients (the reader knows a column by its element lines).
 bool fixed_file_reads_back(const lp_model* lp) {
-  for (int j = 1; j <= lp->columns; j++) {
-    if (lp->orig_upbo[lp->rows + j] < 0) return false;
+  for (int j = 1; j <= lp->columns; j++)
     if (caller_column(lp, j).empty()) return false;
-  }
   return true;
 }
 

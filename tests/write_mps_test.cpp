@@ -89,12 +89,18 @@ std::string dense_reference(lp_model* lp) {
     std::fprintf(out, "BOUNDS\n");
     for (int j = 1; j <= lp->columns; j++) {
       const int k = lp->rows + j;
+      // A negative upper bound after the lower one, which the reader needs first.
+      const bool low_first = lp->orig_upbo[k] < 0;
+      auto lower = [&] {
+        if (lp->orig_lowbo[k] != 0)
+          std::fprintf(out, " LO BND       %-8s  %s\n", col_name(j).c_str(),
+                       fitted(lp->orig_lowbo[k]).c_str());
+      };
+      if (low_first) lower();
       if (lp->orig_upbo[k] < lp->infinite)
         std::fprintf(out, " UP BND       %-8s  %s\n", col_name(j).c_str(),
                      fitted(lp->orig_upbo[k]).c_str());
-      if (lp->orig_lowbo[k] != 0)
-        std::fprintf(out, " LO BND       %-8s  %s\n", col_name(j).c_str(),
-                     fitted(lp->orig_lowbo[k]).c_str());
+      if (!low_first) lower();
     }
     std::fprintf(out, "ENDATA\n");
   });
@@ -211,7 +217,7 @@ TEST(WriteMps, OrientationOfValues) {
   set_upbo(lp, 1, 3);
   set_lowbo(lp, 1, 3);      // equal bounds: both lines, no FX
   set_lowbo(lp, 2, -1e24);  // minus infinity is written
-  set_lowbo(lp, 3, -5);     // lower bound first, so nothing crosses
+  set_lowbo(lp, 3, -5);     // written first: the negative upper bound needs it
   set_upbo(lp, 3, -4);
   set_int(lp, 1, TRUE);
   set_int(lp, 3, TRUE);  // alternating runs: one block each
@@ -238,8 +244,8 @@ TEST(WriteMps, OrientationOfValues) {
             " UP BND       var_1     3\n"
             " LO BND       var_1     3\n"
             " LO BND       var_2     -1e+24\n"
-            " UP BND       var_3     -4\n"
             " LO BND       var_3     -5\n"
+            " UP BND       var_3     -4\n"
             "ENDATA\n");
   delete_lp(lp);
 }
@@ -378,8 +384,9 @@ std::string notes_of(lp_model* lp) {
   return testing::internal::GetCapturedStderr();
 }
 
-// What only a model built through the library can hold: a negative upper
-// bound, a maximised objective. Ranges, negative ones too, are carried.
+// What only a model built through the library can hold: crossing bounds, a
+// maximised objective. Ranges, negative ones too, and negative upper bounds
+// (after their lower bound) are carried.
 TEST(WriteMps, NotesOnWhatTheFileCannotCarry) {
   lp_model* lp = make_lp(0, 3);
   Real objective[] = {0, 1, 1, 0};
@@ -393,12 +400,14 @@ TEST(WriteMps, NotesOnWhatTheFileCannotCarry) {
   set_upbo(lp, 2, -1);
   set_upbo(lp, 3, 7);  // no coefficients, a bound
   set_maxim(lp);
+  lp->orig_lowbo[lp->rows + 1] = 2;  // crossing bounds, set past the library's check
+  lp->orig_upbo[lp->rows + 1] = 1;
   EXPECT_EQ(notes_of(lp),
             "note: MPS holds no sense of optimisation, the maximised objective is written negated\n"
             "note: the MPS reader refuses bounds of a column without coefficients: 1 column "
             "(first: var_3)\n"
-            "note: the MPS reader refuses a negative upper bound, written before the lower one: 1 "
-            "column (first: var_2)\n");
+            "note: the MPS reader refuses an upper bound below the lower bound: 1 column (first: "
+            "var_1)\n");
   delete_lp(lp);
 }
 
