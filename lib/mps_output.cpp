@@ -2,6 +2,7 @@
 #include "mps_output.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "alloc.h"
 #include "model_internal.h"
@@ -32,21 +33,32 @@ std::string MpsNames::default_name(int number, bool row) {
 
 RepeatedNames::RepeatedNames(const lp_model* lp) : lp_(lp) {
   if (!lp->has_names) return;
+  rows_.reserve(lp->rows + 1);
+  columns_.reserve(lp->columns);
+}
+
+void RepeatedNames::NameSet::reserve(std::size_t count) {
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
   allocate_or_die([&] {
-    rows_.reserve(lp->rows + 1);
-    columns_.reserve(lp->columns);
+    slots_.assign(size, std::string_view());
+    used_.assign(size, 0);
     return 0;
   });
 }
 
-bool RepeatedNames::row(int i) {
-  if (!lp_->has_names) return false;
-  return !allocate_or_die([&] { return rows_.insert(lp_->row_names[i]).second; });
-}
-
-bool RepeatedNames::column(int j) {
-  if (!lp_->has_names) return false;
-  return !allocate_or_die([&] { return columns_.insert(lp_->col_names[j]).second; });
+bool RepeatedNames::NameSet::insert(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = (h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
+    if (!used_[i]) {
+      used_[i] = 1;
+      slots_[i] = name;
+      return true;
+    }
+    if (slots_[i] == name) return false;
+  }
 }
 
 bool has_white_space(std::string_view name) {

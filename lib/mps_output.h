@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "number_text.h"
@@ -115,13 +114,24 @@ class RepeatedNames {
   // Whether row i (0..rows) or column j (1..columns) has the name of an
   // earlier one; always false for an unnamed model, whose default names
   // all differ.
-  bool row(int i);
-  bool column(int j);
+  bool row(int i) { return lp_->has_names && !rows_.insert(lp_->row_names[i]); }
+  bool column(int j) { return lp_->has_names && !columns_.insert(lp_->col_names[j]); }
 
  private:
+  // An open-addressing set of names, sized once: far cheaper than a node
+  // per name.
+  class NameSet {
+   public:
+    void reserve(std::size_t count);
+    bool insert(std::string_view name);  // false when it was there
+
+   private:
+    std::vector<std::string_view> slots_;  // empty view: a free slot
+    std::vector<char> used_;
+  };
   const lp_model* lp_;
-  std::unordered_set<std::string_view> rows_;
-  std::unordered_set<std::string_view> columns_;
+  NameSet rows_;
+  NameSet columns_;
 };
 
 // A name fits its fixed field when it is at most eight characters long and

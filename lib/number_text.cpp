@@ -41,7 +41,11 @@ int significant_digits(const char* first, const char* last) {
 char* short_fixed_number(double value, char* out) {
   const double a = std::fabs(value);
   if (!(a >= 1e-4 && a < kFixedLimit)) return nullptr;
-  for (int k = 0; k < 10; k++) {
+  if (a == std::trunc(a)) {  // the common case: a whole number
+    if (std::signbit(value)) *out++ = '-';
+    return std::to_chars(out, out + 16, static_cast<long>(a)).ptr;
+  }
+  for (int k = 1; k < 10; k++) {
     const double scaled = a * kPowersOfTen[k];
     if (scaled >= kFixedLimit) return nullptr;
     const double n = std::nearbyint(scaled);
