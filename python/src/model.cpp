@@ -556,6 +556,10 @@ Indices count from 0: constraint 0 is the model's first constraint and column
           "_write_mps", [](Model& m, const std::string& path) { write_file(m, path, write_MPS); },
           py::arg("path"), "Writes fixed MPS to the file at path.")
       .def(
+          "_write_free_mps",
+          [](Model& m, const std::string& path) { write_file(m, path, write_free_mps); },
+          py::arg("path"), "Writes free MPS to the file at path.")
+      .def(
           "_copy_into",
           [](Model& m, Model& target) { call([&] { target.adopt(copy_lp(m.lp)); }); },
           py::arg("target"), "Makes target own a copy of this model.")

@@ -243,11 +243,10 @@ class Model(_core._Model):
         self._write_mps(_os.fspath(path))
 
     def write_free_mps(self, path):
-        """Writes the model as free-format MPS."""
-        writer = getattr(self, "_write_free_mps", None)
-        if writer is None:
-            raise NotImplementedError("this build of the library has no free MPS writer")
-        writer(_os.fspath(path))
+        """Writes the model as free-format MPS (names of up to 24
+        characters, OBJSENSE for a maximisation). What it cannot hold is said
+        in a NoteWarning."""
+        self._write_free_mps(_os.fspath(path))
 
     def solve(self, method="specified", search="depth-first", time_limit=None,
               node_limit=None, epsilon=None, scale=False):

@@ -40,9 +40,8 @@ def test_written_files_read_back_to_the_same_model(tmp_path):
     m.set_integer([False, True, False])
     m.set_row_names(["r1", "r2"])
     m.set_column_names(["a", "b", "c"])
-    writers = [("lp", m.write_lp, "LP text"), ("mps", m.write_mps, "fixed MPS")]
-    if hasattr(m, "_write_free_mps"):
-        writers.append(("free-mps", m.write_free_mps, "free MPS"))
+    writers = [("lp", m.write_lp, "LP text"), ("mps", m.write_mps, "fixed MPS"),
+               ("free-mps", m.write_free_mps, "free MPS")]
     for name, write, found in writers:
         path = tmp_path / f"model.{name}"
         write(path)
