@@ -62,18 +62,25 @@ def read(folder):
 
 
 def compare(folder, repeats=5):
-    loaded = inputs(folder)
-    best = {"build": float("inf"), "read": float("inf")}
+    A, c, b, upper = inputs(folder)
+    # (The CSR and CSC rows include making that matrix from the COO one.)
+    runs = {
+        "build from scipy.sparse COO": lambda: build(folder, (A, c, b, upper)),
+        "build from scipy.sparse CSR": lambda: build(folder, (A.tocsr(), c, b, upper)),
+        "build from scipy.sparse CSC": lambda: build(folder, (A.tocsc(), c, b, upper)),
+        "read fixed MPS": lambda: read(folder),
+    }
+    best = dict.fromkeys(runs, float("inf"))
     for _ in range(repeats):
-        for name, run in (("build", lambda: build(folder, loaded)), ("read", lambda: read(folder))):
+        for name, run in runs.items():
             started = time.perf_counter()
             model = run()
             best[name] = min(best[name], time.perf_counter() - started)
-            assert model.num_nonzeros >= ROWS * 0 + COLUMNS * PER_COLUMN
+            assert model.num_nonzeros == COLUMNS * PER_COLUMN + np.count_nonzero(c)
             del model
-    print(f"build from scipy.sparse (COO): {best['build']:.3f} s")
-    print(f"read fixed MPS:                {best['read']:.3f} s")
-    print(f"ratio build / read:            {best['build'] / best['read']:.2f}")
+    read_time = best["read fixed MPS"]
+    for name, seconds in best.items():
+        print(f"{name:30} {seconds:.3f} s   {seconds / read_time:.2f} of the read")
 
 
 if __name__ == "__main__":
