@@ -227,9 +227,15 @@ int CommonLpWriter::objective_prefix() const {
   auto meet = [&](int j) {
     if (position[j] == 0) position[j] = ++counter;
   };
-  for (int r = 1; r <= lp_->rows; r++)
+  for (int r = 1; r <= lp_->rows; r++) {
+    bool empty = true;
     for (int p = first_[r]; p < first_[r + 1]; p++)
-      if (terms_[p].value != 0) meet(terms_[p].column);
+      if (terms_[p].value != 0) {
+        meet(terms_[p].column);
+        empty = false;
+      }
+    if (empty) meet(1);  // written "0 x1 rel b"
+  }
   for (int j = 1; j <= n; j++) {
     const int k = lp_->rows + j;
     if (lp_->orig_lowbo[k] != 0 || lp_->orig_upbo[k] < lp_->infinite) meet(j);
@@ -300,6 +306,11 @@ void CommonLpWriter::row(int i) {
       empty = false;
     }
   const bool equality = range == 0;
+  if (empty && lp_->columns > 0) {  // "0 x rel b", as other tools write it
+    put(" 0 ");
+    put(column_names_[1]);
+    empty = false;
+  }
   if (empty && !ranged) {  // "b rel 0", the relation turned round
     put(" ");
     number(b, name);
