@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tabmodel.h"
 #include "test_support.h"
@@ -37,7 +38,8 @@ lp_model* read_back(const std::string& text) {
 // Rows: c1 (<=, coefficients 1 and 0.1), 2nd "1st" (>=, a name the dialect
 // cannot take), r3 (<= with range 2.5), r4 (>= with range 3), r5 (=, no
 // coefficients), r6 (>= with range 0). Columns: x (integer, [0, 4]),
-// y ([-2, infinite]), "end" (a keyword, fixed at 3), w (no coefficient).
+// y ([-2, infinite]), "end" (a keyword, fixed at 3), w (no coefficient,
+// named in the objective so that it reads back in its place).
 lp_model* sample() {
   lp_model* lp = make_lp(0, 4);
   lp->model_name = "sample";
@@ -76,7 +78,7 @@ TEST(WriteCommonLp, WritesEachFeature) {
   EXPECT_EQ(text,
             "\\ Problem name: sample\n"
             "Maximize\n"
-            " profit: + 0 x + 2 y\n"
+            " profit: + 0 x + 2 y + 0 var_3 + 0 w\n"
             "Subject To\n"
             " c1: + x + 0.1 y <= 4\n"
             " r_2: + x - y >= -2\n"
@@ -88,7 +90,6 @@ TEST(WriteCommonLp, WritesEachFeature) {
             " x <= 4\n"
             " y >= -2\n"
             " var_3 = 3\n"
-            " w >= 0\n"
             "General\n"
             " x\n"
             "End\n");
@@ -120,7 +121,10 @@ TEST(WriteCommonLp, ReadsBackToTheSameRecord) {
   for (int j = 1; j <= lp->columns; j++) {
     SCOPED_TRACE(j);
     const int k = lp->rows + j;
-    EXPECT_EQ(column_entries(again, j), column_entries(lp, j));
+    std::vector<Real> a(lp->rows + 1), b(lp->rows + 1);
+    get_column(lp, j, a.data());
+    get_column(again, j, b.data());
+    EXPECT_EQ(a, b);
     EXPECT_EQ(again->orig_lowbo[k], lp->orig_lowbo[k]);
     EXPECT_EQ(again->orig_upbo[k], lp->orig_upbo[k]);
     EXPECT_EQ(again->must_be_int[k], lp->must_be_int[k]);
@@ -141,7 +145,7 @@ TEST(WriteCommonLp, NumbersAreTheShortestThatReadBack) {
   add_constraint(lp, row, ROW_GE, -123456789.125);
   std::string notes;
   const std::string text = written(lp, &notes);
-  EXPECT_NE(text.find(" r_1: + 0.1 var_1 <= 0.33333333333333331\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" r_1: + 0.1 var_1 <= 0.3333333333333333\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" r_2: + 1e-300 var_1 >= -123456789.125\n"), std::string::npos) << text;
   // Without names every row and column is a replacement.
   EXPECT_EQ(notes,
