@@ -82,7 +82,11 @@ struct Keyword {
   const char* second;  // a second word that must follow, or nullptr
   Section section;
   bool maximise;
+  const char* refusal = nullptr;  // why a refused section is refused
 };
+
+constexpr const char* kNoSemi = "Semi-continuous columns are not supported by the model record";
+constexpr const char* kNoSos = "Special ordered sets (SOS) are not supported by the model record";
 
 // clang-format off
 constexpr Keyword kKeywords[] = {
@@ -99,11 +103,14 @@ constexpr Keyword kKeywords[] = {
   {"binary", nullptr, Section::binary, false},      {"binaries", nullptr, Section::binary, false},
   {"bin", nullptr, Section::binary, false},
   {"end", nullptr, Section::end, false},
-  {"semi", nullptr, Section::refused, false},       {"semis", nullptr, Section::refused, false},
-  {"semi-continuous", nullptr, Section::refused, false},
-  {"sos", nullptr, Section::refused, false},        {"sos1", nullptr, Section::refused, false},
-  {"sos2", nullptr, Section::refused, false},
-  {"lazy", "constraints", Section::refused, false}, {"user", "cuts", Section::refused, false},
+  {"semi", nullptr, Section::refused, false, kNoSemi},
+  {"semis", nullptr, Section::refused, false, kNoSemi},
+  {"sos", nullptr, Section::refused, false, kNoSos},
+  {"sos1", nullptr, Section::refused, false, kNoSos},
+  {"sos2", nullptr, Section::refused, false, kNoSos},
+  {"lazy", "constraints", Section::refused, false,
+   "Lazy constraints are not supported by the model record"},
+  {"user", "cuts", Section::refused, false, "User cuts are not supported by the model record"},
 };
 // clang-format on
 
@@ -241,10 +248,7 @@ Section CommonLpReader::open_section(int* line) {
   const CommonLpLexeme t = scan_.next();
   *line = t.line;
   if (k->second != nullptr) scan_.next();
-  if (k->section == Section::refused)
-    fail(t.line, "The section " + std::string(t.text) +
-                     " is not supported: the model record holds no semi-continuous columns, "
-                     "special ordered sets, lazy constraints or cuts");
+  if (k->section == Section::refused) fail(t.line, k->refusal);
   if (k->section == Section::objective) maximise_ = k->maximise;
   return k->section;
 }

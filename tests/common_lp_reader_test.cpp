@@ -156,11 +156,11 @@ TEST(CommonLpReaderDeathTest, RefusesWithTheLine) {
     {"quadratic terms", "Minimize\n x + [ x ^ 2 ] / 2\nSubject To\n x >= 1\nEnd\n",
      "Quadratic terms are not supported: the model record holds linear models only on line 2\n"},
     {"semi-continuous", head + "Semi-continuous\n x\nEnd\n",
-     "The section Semi is not supported: the model record holds no semi-continuous columns, "
-     "special ordered sets, lazy constraints or cuts on line 5\n"},
+     "Semi-continuous columns are not supported by the model record on line 5\n"},
     {"SOS", head + "SOS\n s1: S1:: x:1 y:2\nEnd\n",
-     "The section SOS is not supported: the model record holds no semi-continuous columns, "
-     "special ordered sets, lazy constraints or cuts on line 5\n"},
+     "Special ordered sets (SOS) are not supported by the model record on line 5\n"},
+    {"user cuts", head + "User Cuts\n u1: x + y >= 2\nEnd\n",
+     "User cuts are not supported by the model record on line 5\n"},
     {"indicator", "Minimize\n x\nSubject To\n c: b = 1 -> x + y <= 2\nEnd\n",
      "Indicator constraints are not supported by the model record on line 4\n"},
     {"General column not in the model", head + "General\n z\nEnd\n",

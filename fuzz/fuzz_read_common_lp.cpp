@@ -1,0 +1,28 @@
+// Fuzzes the common LP reader and the common LP writer behind it: what the
+// reader accepts must also be written, and read back.
+#include <string>
+
+#include "fuzz_readers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* sink = fuzz_setup();
+  FILE* in = fuzz_input(data, size);
+  if (in == nullptr) return 0;
+  try {
+    lp_model* lp = read_common_lp(in);
+    FILE* text = std::tmpfile();
+    if (text != nullptr) {
+      write_common_lp(lp, text);
+      std::rewind(text);
+      lp_model* again = read_common_lp(text);  // the written text must read back
+      write_common_lp(again, sink);
+      delete_lp(again);
+      std::fclose(text);
+    }
+    delete_lp(lp);
+  } catch (const fuzz_exit&) {
+    // An input error or a fatal library error: the program would end here.
+  }
+  std::fclose(in);
+  return 0;
+}
