@@ -29,7 +29,10 @@ namespace {
 
 int run(int argc, char** argv) {
   const options o = parse_command_line(argc, argv);
-  if (o.quiet) silence_stderr();
+  if (o.quiet)
+    silence_stderr();
+  else if (!o.verbose && !o.trace)
+    start_warning_filter();
 
   const model_format& format = kFormats[o.format];
   lp_model* lp = format.read(open_model(o.file));
@@ -50,6 +53,7 @@ int run(int argc, char** argv) {
   if (o.print_model) print_lp(lp);
   const int status = o.parse_only ? 0 : solve_and_report(lp, o);
   finish_output(stdout, "standard output");
+  finish_warning_filter();
   return status;
 }
 

@@ -80,6 +80,12 @@ void finish_output(FILE* out, const char* label);
 void write_model(lp_model* lp, const char* path, void (*writer)(lp_model*, FILE*));
 // --quiet: standard error held back while reading and solving.
 void silence_stderr();
+// Every text on standard error once, repeats counted (warning_filter.cpp);
+// finish prints the counts. console() is where tabsolve's own lines go
+// meanwhile (progress), past the filter.
+void start_warning_filter();
+void finish_warning_filter();
+FILE* console();
 
 enum class stop_reason { none, time_limit, node_limit, interrupt, gap };
 
