@@ -1,6 +1,6 @@
 // Fuzzes the common LP reader and the common LP writer behind it: what the
 // reader accepts must also be written, and read back.
-#include <string>
+#include <cstdlib>
 
 #include "fuzz_readers.h"
 
@@ -14,7 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text != nullptr) {
       write_common_lp(lp, text);
       std::rewind(text);
-      lp_model* again = read_common_lp(text);  // the written text must read back
+      lp_model* again = nullptr;
+      try {
+        again = read_common_lp(text);
+      } catch (const fuzz_exit&) {
+        std::abort();  // a model the reader took was written as text it refuses
+      }
+      if (again->rows != lp->rows || again->columns != lp->columns) std::abort();
       write_common_lp(again, sink);
       delete_lp(again);
       std::fclose(text);

@@ -240,8 +240,7 @@ int CommonLpWriter::objective_prefix() const {
     const int k = lp_->rows + j;
     if (lp_->orig_lowbo[k] != 0 || lp_->orig_upbo[k] < lp_->infinite) meet(j);
   }
-  for (int j = 1; j <= n; j++)
-    if (lp_->must_be_int[lp_->rows + j]) meet(j);
+  // The General section names only columns the reader knows already.
   int prefix = 0;
   for (int p = first_[0]; p < first_[1]; p++)
     if (terms_[p].value != 0) prefix = std::max(prefix, terms_[p].column);

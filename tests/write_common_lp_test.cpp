@@ -158,6 +158,21 @@ TEST(WriteCommonLp, NumbersAreTheShortestThatReadBack) {
   delete_lp(again);
 }
 
+TEST(WriteCommonLp, AnIntegerColumnWithoutCoefficientsIsDeclaredFirst) {
+  // The reader refuses a General name it has not met: the objective names it.
+  lp_model* lp = make_lp(0, 2);
+  Real row[3] = {0, 1, 0};
+  add_constraint(lp, row, ROW_LE, 3);
+  set_int(lp, 2, TRUE);
+  std::string notes;
+  const std::string text = written(lp, &notes);
+  EXPECT_NE(text.find(" r_0: + 0 var_1 + 0 var_2\n"), std::string::npos) << text;
+  lp_model* again = read_back(text);
+  EXPECT_EQ(again->must_be_int[again->rows + 2], TRUE);
+  delete_lp(lp);
+  delete_lp(again);
+}
+
 TEST(WriteCommonLp, ColumnsComeBackInTheirOrder) {
   // b appears in the first row, a only in the second, c nowhere: the
   // objective names them all so the reader meets them in order.
