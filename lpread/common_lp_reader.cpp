@@ -46,6 +46,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -164,6 +165,13 @@ struct Entry {
   Real value;
 };
 
+// Names found by their text without making a string of it first.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameMap = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+
 // Owns the model until it is handed out, so that a harness that unwinds
 // from the exit hook loses nothing.
 struct ModelGuard {
@@ -218,9 +226,9 @@ class CommonLpReader {
   Real objective_constant_ = 0;
   int objective_constant_line_ = 0;
   std::vector<RowData> rows_{RowData{}};  // [0] is the objective
-  std::unordered_map<std::string, int> row_index_;
+  NameMap row_index_;
   std::vector<ColumnData> columns_{ColumnData{}};  // [0] unused
-  std::unordered_map<std::string, int> column_index_;
+  NameMap column_index_;
   std::vector<Term> terms_;  // the terms of the row being read
   std::vector<Entry> entries_;
 };
@@ -261,13 +269,12 @@ void CommonLpReader::check_name(const CommonLpLexeme& t) const {
 
 int CommonLpReader::column_of(const CommonLpLexeme& t) {
   check_name(t);
-  std::string name(t.text);
-  const auto found = column_index_.find(name);
+  const auto found = column_index_.find(t.text);
   if (found != column_index_.end()) return found->second;
   const int j = static_cast<int>(columns_.size());
   allocate_or_die([&] {
-    columns_.push_back(ColumnData{name});
-    column_index_.emplace(std::move(name), j);
+    columns_.push_back(ColumnData{std::string(t.text)});
+    column_index_.emplace(std::string(t.text), j);
     return 0;
   });
   return j;
@@ -536,7 +543,7 @@ void CommonLpReader::integers(bool binary) {
     const CommonLpLexeme t = scan_.next();
     if (t.kind != Tok::name) fail(t.line, "A column name was expected, not '" + std::string(t.text) + "'");
     check_name(t);
-    const auto found = column_index_.find(std::string(t.text));
+    const auto found = column_index_.find(t.text);
     if (found == column_index_.end())
       fail(t.line, std::string(binary ? "Binary" : "General") + " column " + std::string(t.text) +
                        " is not in the model");
