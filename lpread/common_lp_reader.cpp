@@ -20,6 +20,10 @@
 //   the other end as the row's range. "inf", "+inf", "-inf", "infinity"
 //   stand for no limit at one end; a row without any finite limit is an
 //   input error. Each row is a row of the record, also with one variable.
+//   The dialect has no end mark for a constraint: "expr rel c" ends after
+//   c, but the expression of "c rel expr" goes on while signed terms
+//   follow, so an unlabelled constraint after it that begins with a sign
+//   is read as part of it (the writer labels every row).
 // - Bounds: "x rel c", "c rel x", "c1 <= x <= c2" (either way round),
 //   "x = c" and "x free"; later lines override earlier ones. Values of 1e24
 //   (the record's infinite) or more count as infinite. A bound on a
@@ -116,7 +120,7 @@ constexpr Keyword kKeywords[] = {
 // clang-format on
 
 bool is_infinity_word(const CommonLpLexeme& t) {
-  if (t.kind != Tok::name || t.text.size() > 8) return false;
+  if (t.kind != Tok::name || (t.text.size() != 3 && t.text.size() != 8)) return false;
   const std::string w = lower_case(t.text);
   return w == "inf" || w == "infinity";
 }
