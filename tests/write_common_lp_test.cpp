@@ -173,6 +173,27 @@ TEST(WriteCommonLp, AnIntegerColumnWithoutCoefficientsIsDeclaredFirst) {
   delete_lp(again);
 }
 
+TEST(WriteCommonLp, NotesWhatTheTextCannotCarry) {
+  lp_model* lp = make_lp(0, 2);
+  Real row[3] = {0, 1, 1};
+  add_constraint(lp, row, ROW_GE, 1);
+  add_lag_con(lp, row, ROW_LE, 5);
+  set_lowbo(lp, 1, -lp->infinite);  // no lower bound: the reader splits it
+  set_col_name(lp, 1, "x");
+  set_col_name(lp, 2, "y");
+  set_row_name(lp, 0, "obj");
+  set_row_name(lp, 1, "c");
+  std::string notes;
+  const std::string text = written(lp, &notes);
+  EXPECT_NE(text.find("Bounds\n x free\n"), std::string::npos) << text;
+  EXPECT_EQ(notes,
+            "note: columns without a lower bound read back from common LP split in two: 1 column "
+            "(first: x)\n"
+            "note: common LP holds no Lagrangean constraints, they are left out: 1 constraint "
+            "(first: lag[0])\n");
+  delete_lp(lp);
+}
+
 TEST(WriteCommonLp, ColumnsComeBackInTheirOrder) {
   // b appears in the first row, a only in the second, c nowhere: the
   // objective names them all so the reader meets them in order.
