@@ -114,6 +114,10 @@ const Case kCases[] = {
   {"nothing after End is read",
    "Minimize\n x\nSubject To\n x >= 1\nEnd\nthis is not read [ x ^ 2 ]\n",
    "unnamed min r_0: 1 x | r_1: 1 x >= 1 ; x"},
+  {"the layout other tools write: a boxed comment, blank lines, wrapped sums, 0 <= x <= u",
+   "\\* Problem: boxed *\\\n\nMinimize\n cost: + 2 x_1\n + 3 ~r_2\n\nSubject To\n r_1: - x_1\n"
+   " + ~r_2 >= -2.5e+01\n\nBounds\n 0 <= x_1 <= 3\n -1 <= ~r_2 <= +1\n\nEnd\n",
+   "boxed min cost: 2 x_1 3 ~r_2 | r_1: -1 x_1 1 ~r_2 >= -25 ; x_1 [0, 3] ; ~r_2 [-1, 1]"},
   {"punctuation in names, a keyword as a row label",
    "Minimize\n x.1 + y_2#\nSubject To\n bounds: x.1 + y_2# >= 1\nEnd\n",
    "unnamed min r_0: 1 x.1 1 y_2# | bounds: 1 x.1 1 y_2# >= 1 ; x.1 ; y_2#"},
