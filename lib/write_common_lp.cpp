@@ -234,7 +234,7 @@ int CommonLpWriter::objective_prefix() const {
         meet(terms_[p].column);
         empty = false;
       }
-    if (empty) meet(1);  // written "0 x1 rel b"
+    if (empty && n > 0) meet(1);  // written "0 x1 rel b"
   }
   for (int j = 1; j <= n; j++) {
     const int k = lp_->rows + j;

@@ -194,6 +194,27 @@ TEST(WriteCommonLp, NotesWhatTheTextCannotCarry) {
   delete_lp(lp);
 }
 
+TEST(WriteCommonLp, RowsOfAModelWithoutColumns) {
+  // No column to write "0 x" with: the relation is turned round instead.
+  lp_model* lp = make_lp(0, 0);
+  Real none[1] = {0};
+  add_constraint(lp, none, ROW_GE, -1);
+  add_constraint(lp, none, ROW_LE, 2);
+  lp->orig_upbo[2] = 5;
+  std::string notes;
+  const std::string text = written(lp, &notes);
+  EXPECT_NE(text.find("Subject To\n r_1: -1 <= 0\n r_2: -3 <= 0 <= 2\nEnd\n"), std::string::npos)
+      << text;
+  lp_model* again = read_back(text);
+  ASSERT_EQ(again->rows, 2);
+  EXPECT_EQ(again->row_negated[1], TRUE);
+  EXPECT_EQ(again->orig_rh[1], 1);
+  EXPECT_EQ(again->orig_rh[2], 2);
+  EXPECT_EQ(again->orig_upbo[2], 5);
+  delete_lp(lp);
+  delete_lp(again);
+}
+
 TEST(WriteCommonLp, ColumnsComeBackInTheirOrder) {
   // b appears in the first row, a only in the second, c nowhere: the
   // objective names them all so the reader meets them in order.
