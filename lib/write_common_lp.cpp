@@ -37,6 +37,7 @@
 #include "common_lp_scanner.h"
 #include "model_internal.h"
 #include "notes.h"
+#include "number_text.h"
 #include "tabmodel.h"
 
 namespace {
@@ -47,13 +48,8 @@ constexpr std::size_t kLineWidth = 72;       // where an expression wraps
 // The shortest "%.Ng", N from 6 to 17, that reads back to the same double;
 // a zero is written without a sign.
 std::string shortest_number(double value) {
-  if (value == 0) return "0";
-  char text[40];
-  for (int digits = 6; digits <= 17; digits++) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
+  char text[kNumberTextSize];
+  return std::string(text, exact_number_text(value, false, text));
 }
 
 // The far end of a range written as "far <= expr <= b" (or, for a

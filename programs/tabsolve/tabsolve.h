@@ -54,6 +54,7 @@ struct options {
   bool verbose = false;
   const char* write_lp = nullptr;
   const char* write_mps = nullptr;
+  const char* write_free_mps = nullptr;
   const char* write_common_lp = nullptr;
   bool parse_only = false;
   bool quiet = false;
