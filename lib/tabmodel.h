@@ -457,6 +457,20 @@ lp_model* read_lp_file(FILE* input, short verbose, const char* lp_name);
 // What the format cannot carry is told in "note: " lines on standard error.
 void write_LP(lp_model* lp, FILE* output);
 void write_MPS(lp_model* lp, FILE* output);
+// Reads the common LP dialect that most other LP and MILP tools read and
+// write (Minimize/Maximize, Subject To, Bounds, General, Binary, End; row
+// labels, ranges, free and negative bounds) from `input` into a new model
+// (the caller owns it; the stream is not closed). Columns without a lower
+// bound are split as read_free_mps splits them. Input errors (what the
+// record cannot hold: quadratic terms, semi-continuous columns, SOS,
+// indicator constraints; names longer than NAME_LEN; syntax) print their
+// message with the line number and end the process with status 1.
+lp_model* read_common_lp(FILE* input);
+// Writes the model in the common LP dialect, which read_common_lp reads
+// back to the same record; names the dialect cannot take are replaced, and
+// what the text cannot carry is told in "note: " lines on standard error.
+// The stream is neither flushed nor closed, and the model is not changed.
+void write_common_lp(lp_model* lp, FILE* output);
 // Writes the model as free-format MPS, the lossless way out: read back with
 // read_free_mps it gives the same record (rows, kinds, ranges, columns,
 // bounds, integer marks, names and the sense; a scaled model as unscale
