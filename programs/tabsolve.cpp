@@ -131,6 +131,7 @@ struct options {
   long node_limit = 0;    // 0 for none
   bool constraints = false;
   bool duals = false;
+  bool ranges = false;  // --ranges: sensitivity ranges after the solution
   bool print_model = false;
   bool trace = false;
   bool verbose = false;
@@ -230,6 +231,8 @@ constexpr option_entry kOptions[] = {
    [](options& o, const char* v) { o.node_limit = count_value("node-limit", v); }},
   {"constraints", nullptr, "print the constraint activities", [](options& o, const char*) { o.constraints = true; }},
   {"duals", nullptr, "print the dual values", [](options& o, const char*) { o.duals = true; }},
+  {"ranges", nullptr, "print the cost and right-hand-side ranges of an LP optimum (see below)",
+   [](options& o, const char*) { o.ranges = true; }},
   {"print-model", nullptr, "print the model as a table before solving",
    [](options& o, const char*) { o.print_model = true; }},
   {"trace", nullptr, "trace every pivot on standard error", [](options& o, const char*) { o.trace = true; }},
@@ -275,7 +278,16 @@ void print_help() {
       "  7   stopped by a limit (or Ctrl-C) without a feasible solution\n"
       "  64  bad command line\n"
       "  255 a fatal error inside the library (its message on standard error)\n"
-      "\nCtrl-C once stops the solve like a limit; a second Ctrl-C ends at once.\n");
+      "\nCtrl-C once stops the solve like a limit; a second Ctrl-C ends at once.\n"
+      "\n--ranges prints, after the solution, one line per column and then per row:\n"
+      "  NAME VALUE LOWER UPPER ENTER-LOW LEAVE-LOW ENTER-UP LEAVE-UP\n"
+      "VALUE is the objective coefficient (the right-hand side for a row); LOWER..UPPER the\n"
+      "range over which the optimal basis stays optimal (feasible, for a row), the others\n"
+      "fixed; \"-inf\" and \"inf\" for open ends. At each end, the variables that enter and\n"
+      "leave the basis when the value moves past it (a row's name for its logical variable,\n"
+      "\"-\" for none; the entering one named as leaving too when it only moves to its other\n"
+      "bound). With integer columns, the ranges are those of the final LP: every integer\n"
+      "column fixed at its value.\n");
 }
 
 // Finds the option `name` (without its dashes) and applies it; `value` is
@@ -685,6 +697,13 @@ void print_report(lp_model* lp, const options& o) {
   if (o.constraints && !o.duals) print_constraint_values(lp);
 }
 
+// --ranges: the ranges of the optimum just reported, or why there are none.
+void print_ranges_report(lp_model* lp) {
+  if (compute_ranges(lp) != STAT_OPTIMUM)
+    std::fprintf(stderr, "tabsolve: no ranges: the optimal basis did not pass its check\n");
+  print_ranges(lp, 6);
+}
+
 void apply_solver_settings(lp_model* lp, const options& o) {
   if (o.epsilon > 0) lp->epsilon = o.epsilon;
   if (o.ceiling) lp->floor_first = FALSE;
@@ -751,6 +770,7 @@ int solve_and_report(lp_model* lp, const options& o) {
         if (search_gap(lp) > 0) print_bound();
       }
       print_report(lp, o);
+      if (o.ranges && !stopped_at_value) print_ranges_report(lp);
       break;
     case STAT_LIMIT_FEASIBLE:
       std::printf("Stopped by %s: best solution found, not proven optimal\n",
