@@ -117,6 +117,18 @@ std::vector<HandCase> hand_cases() {
        11,
        {{{-kOpen, 0, 0}, {kOpen, 0, 0}}, {{0, 1, 4}, {kOpen, 0, 0}}},
        {{{2, 0, 4}, {kOpen, 0, 0}}, {{2, 0, 2}, {kOpen, 0, 0}}}},
+      // No rows at all: min x + 2y stays at 0 while neither cost is
+      // negative; past that end the column's ray is unbounded.
+      {"no_rows",
+       2,
+       "1 2",
+       {},
+       false,
+       {},
+       {},
+       0,
+       {{{0, 1, 0}, {kOpen, 0, 0}}, {{0, 2, 0}, {kOpen, 0, 0}}},
+       {}},
   };
 }
 
