@@ -113,8 +113,11 @@ bool prepare_copy(lp_model* lp, lp_model* copy) {
 }
 
 // The bound copy's working state as the root node sets it up (lower bounds
-// shifted out), with a fresh factor of its final basis. FALSE when the
-// basis does not invert.
+// shifted out), with a fresh factor of its final basis: the recovery path's
+// careful factor (threshold pivoting), whose products keep every digit
+// (the specified ftran and btran set values below epsel to 0, which moves
+// the ends of ranges with small pivots by more than the solver's own
+// tolerances allow). FALSE when the basis does not invert.
 bool load_final_basis() {
   for (int v = 0; v <= Sum; v++) {
     Upbo[v] = Orig_upbo[v];
@@ -129,9 +132,12 @@ bool load_final_basis() {
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) Rh[Mat[k].row_nr] -= Mat[k].value * low;
   }
   Extrad = 0;
-  Solve_trouble = Trouble::none;
-  invert();
-  return Solve_trouble == Trouble::none;
+  const std::vector<short> basic(Basis, Basis + Sum + 1);
+  ensure_eta_columns(2 * Rows + 1);
+  careful_invert();
+  // The careful factor leaves out a column without a usable pivot: the
+  // basis it is of is then not the optimal one.
+  return std::equal(basic.begin(), basic.end(), Basis);
 }
 
 // The products of the bound copy's factor that the ranges need.
@@ -145,7 +151,7 @@ class Ranging {
   bool price_and_check() {
     std::fill(rho_.begin(), rho_.end(), Real(0));
     rho_[0] = 1;
-    btran(rho_.data());
+    careful_btran(rho_.data());
     for (int v = 1; v <= Sum; v++) {
       d_[v] = Basis[v] ? 0 : product(rho_, v, true);
       if (Basis[v] || Upbo[v] == 0) continue;
@@ -206,7 +212,7 @@ class Ranging {
   item_range rhs_range(int i) {
     std::fill(col_.begin(), col_.end(), Real(0));
     col_[i] = 1;
-    ftran(1, Eta_size, col_.data());
+    careful_ftran(col_.data());
     item_range range = open_range();
     Real up = Infinite, down = Infinite, up_pivot = 0, down_pivot = 0;
     int up_row = 0, down_row = 0;
@@ -298,7 +304,7 @@ class Ranging {
   void pivot_row(int r) {
     std::fill(rho_.begin(), rho_.end(), Real(0));
     rho_[r] = 1;
-    btran(rho_.data());
+    careful_btran(rho_.data());
     for (int v = 1; v <= Sum; v++) alpha_[v] = Basis[v] ? 0 : product(rho_, v, false);
   }
 
@@ -313,7 +319,7 @@ class Ranging {
       const int j = q - Rows;
       for (int k = Col_end[j - 1]; k < Col_end[j]; k++) col_[Mat[k].row_nr] = Mat[k].value;
     }
-    ftran(1, Eta_size, col_.data());
+    careful_ftran(col_.data());
     Real best = Upbo[q];
     int leaving = best < Infinite ? q : 0;
     Real best_pivot = 0;
