@@ -37,6 +37,7 @@
 #include <cmath>
 #include <vector>
 
+#include "matrix_copies.h"
 #include "solver.h"
 #include "tabmodel.h"
 
@@ -143,7 +144,8 @@ bool load_final_basis() {
 // The products of the bound copy's factor that the ranges need.
 class Ranging {
  public:
-  Ranging() : d_(Sum + 1), col_(Rows + 1), rho_(Rows + 1), alpha_(Sum + 1) {}
+  Ranging()
+      : d_(Sum + 1), col_(Rows + 1), rho_(Rows + 1), alpha_(Sum + 1), products_(Columns + 1) {}
 
   // Reduced costs of the nonbasic variables; FALSE when the basis is not
   // optimal after all (a basic value outside its bounds, a reduced cost on
@@ -300,12 +302,24 @@ class Ranging {
     return std::min(std::max(Rhs[r], Real(0)), u);
   }
 
-  // alpha_ := row r of B^-1 N, for every nonbasic variable.
+  // alpha_ := row r of B^-1 N, for every nonbasic variable. The columns'
+  // products come from the matrix copies, which walk only the rows where
+  // the row of B^-1 is not zero when that pays (its entry 0 is 0: row 0 is
+  // never a pivot row).
   void pivot_row(int r) {
     std::fill(rho_.begin(), rho_.end(), Real(0));
     rho_[r] = 1;
     careful_btran(rho_.data());
-    for (int v = 1; v <= Sum; v++) alpha_[v] = Basis[v] ? 0 : product(rho_, v, false);
+    for (int v = 1; v <= Rows; v++) alpha_[v] = Basis[v] ? 0 : rho_[v];
+    if (!matrix_copies_current()) {
+      for (int v = Rows + 1; v <= Sum; v++) alpha_[v] = Basis[v] ? 0 : product(rho_, v, false);
+      return;
+    }
+    multiply_nonbasic(rho_.data(), products_.data(), false);
+    for (int j = 1; j <= Columns; j++) {
+      alpha_[Rows + j] = products_[j];
+      set_plus_zero(products_[j]);
+    }
   }
 
   // The primal ratio test for nonbasic q leaving its bound: the basic
@@ -368,10 +382,11 @@ class Ranging {
     return entering;
   }
 
-  std::vector<Real> d_;      // [0..Sum] reduced costs of the nonbasic variables
-  std::vector<Real> col_;    // [0..Rows] a column of B^-1 or B^-1 a_q
-  std::vector<Real> rho_;    // [0..Rows] a row of B^-1
-  std::vector<Real> alpha_;  // [0..Sum] a pivot row
+  std::vector<Real> d_;         // [0..Sum] reduced costs of the nonbasic variables
+  std::vector<Real> col_;       // [0..Rows] a column of B^-1 or B^-1 a_q
+  std::vector<Real> rho_;       // [0..Rows] a row of B^-1
+  std::vector<Real> alpha_;     // [0..Sum] a pivot row
+  std::vector<Real> products_;  // [0..Columns] +0 between uses (multiply_nonbasic)
 };
 
 // A range of changes around the stored value `value`, turned into the
