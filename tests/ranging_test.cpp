@@ -117,6 +117,22 @@ std::vector<HandCase> hand_cases() {
        11,
        {{{-kOpen, 0, 0}, {kOpen, 0, 0}}, {{0, 1, 4}, {kOpen, 0, 0}}},
        {{{2, 0, 4}, {kOpen, 0, 0}}, {{2, 0, 2}, {kOpen, 0, 0}}}},
+      // max x + y, x + 2y <= 10, x <= 2, y <= 10: x = 2 at its bound, y = 4.
+      // Past the lower end 0.5 of x's cost (y's dual 1/2), or the upper
+      // end 2 of y's, x comes down from its bound and reaches 0 before y
+      // reaches a bound: a bound flip, x enters and leaves. The row keeps
+      // y = (b - 2)/2 within [0, 10] for b in [2, 22]; below, x comes down
+      // to raise y again; above, the row's slack enters to lower it.
+      {"bound_flip_and_bounded_basic",
+       2,
+       "1 1",
+       {{"1 2", ROW_LE, 10}},
+       true,
+       {2, 10},
+       {},
+       6,
+       {{{0.5, 2, 2}, {kOpen, 0, 0}}, {{0, 1, 3}, {2, 2, 2}}},
+       {{{2, 2, 3}, {22, 1, 3}}}},
       // No rows at all: min x + 2y stays at 0 while neither cost is
       // negative; past that end the column's ray is unbounded.
       {"no_rows",
