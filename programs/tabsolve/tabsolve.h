@@ -55,6 +55,7 @@ struct options {
   bool verbose = false;
   const char* write_lp = nullptr;
   const char* write_mps = nullptr;
+  const char* write_free_mps = nullptr;
   bool parse_only = false;
   bool quiet = false;
   bool progress = false;
