@@ -49,6 +49,7 @@ struct options {
   long node_limit = 0;    // 0 for none
   bool constraints = false;
   bool duals = false;
+  bool ranges = false;  // sensitivity ranges after the solution
   bool print_model = false;
   bool trace = false;
   bool verbose = false;
