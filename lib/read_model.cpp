@@ -32,8 +32,8 @@ lp_model* read_lp_text(FILE* input) { return read_lp_file(input, FALSE, kLpTextM
 lp_model* read_fixed(FILE* input) { return read_mps(input, FALSE); }
 lp_model* read_free(FILE* input) { return read_free_mps(input, FALSE); }
 
-// The readers by format. A reader that closes its stream says so; the
-// common LP dialect's reader is not part of this build yet.
+// The readers by format. A reader that closes its stream says so (a format
+// without a reader in a build would have nullptr here).
 struct format_reader {
   file_format format;
   const char* name;
@@ -42,7 +42,7 @@ struct format_reader {
 };
 constexpr format_reader kReaders[] = {
     {file_format::lp_text, "LP text", read_lp_text, true},
-    {file_format::common_lp, "common LP", nullptr, false},
+    {file_format::common_lp, "common LP", read_common_lp, false},
     {file_format::fixed_mps, "fixed MPS", read_fixed, false},
     {file_format::free_mps, "free MPS", read_free, false},
 };

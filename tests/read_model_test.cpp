@@ -178,7 +178,10 @@ TEST(ReadModel, FindsTheFormatFromTheContent) {
       {"LP text whose first word looks like MPS", "ROWS + x;\nc1: x >= 1;\n",
        file_format::lp_text, "(the fixed MPS read failed: "},
       {"the common LP dialect", "\\ a comment\nMaximize\n obj: x\nSubject To\n c: x <= 1\nEnd\n",
-       file_format::detect, ""},
+       file_format::common_lp, "note: read as common LP, found from the content"},
+      {"the common LP dialect without a comment", "min\n obj: x + y\nst\n c: x + y >= 1\nend\n",
+       file_format::common_lp, ""},
+      {"LP text with its colon", "max: x;\nc1: x <= 1;\n", file_format::lp_text, ""},
   };
   for (const DetectCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,10 +224,12 @@ TEST(ReadModel, ANamedFormatIsReadAsNamedAndReportsTheLine) {
   EXPECT_EQ(report.note, "");
   expect_solves_to_one(lp);
 
-  in = text_stream("Maximize\n x\nEnd\n");
+  in = text_stream("Maximize\n x\nSubject To\n x <= [ 1 ]\nEnd\n");
   EXPECT_EQ(read_model(in, file_format::common_lp, &report), nullptr);
   std::fclose(in);
-  EXPECT_EQ(report.message, "this build has no reader for common LP");
+  EXPECT_EQ(report.format, file_format::common_lp);
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.line, 4) << report.message;
 }
 
 TEST(ReadModel, KeepsTheNotesOfTheReadThatCounts) {
