@@ -560,6 +560,10 @@ Indices count from 0: constraint 0 is the model's first constraint and column
           [](Model& m, const std::string& path) { write_file(m, path, write_free_mps); },
           py::arg("path"), "Writes free MPS to the file at path.")
       .def(
+          "_write_common_lp",
+          [](Model& m, const std::string& path) { write_file(m, path, write_common_lp); },
+          py::arg("path"), "Writes the common LP dialect to the file at path.")
+      .def(
           "_copy_into",
           [](Model& m, Model& target) { call([&] { target.adopt(copy_lp(m.lp)); }); },
           py::arg("target"), "Makes target own a copy of this model.")

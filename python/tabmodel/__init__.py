@@ -1,5 +1,6 @@
 """tabmodel: linear and mixed-integer programs, built from numpy and
-scipy.sparse, read from and written to LP text and MPS files, and solved.
+scipy.sparse, read from and written to LP text, the common LP dialect and MPS files,
+and solved.
 
     import numpy as np, tabmodel
     m = tabmodel.Model(rows=2, columns=2)
@@ -248,6 +249,12 @@ class Model(_core._Model):
         in a NoteWarning."""
         self._write_free_mps(_os.fspath(path))
 
+    def write_common_lp(self, path):
+        """Writes the model in the common LP dialect (Minimize/Maximize,
+        Subject To, Bounds, General, Binary, End). Names the dialect cannot
+        take are replaced, with a NoteWarning."""
+        self._write_common_lp(_os.fspath(path))
+
     def solve(self, method="specified", search="depth-first", time_limit=None,
               node_limit=None, epsilon=None, scale=False):
         """Solves the model and returns a SolveResult.
@@ -278,11 +285,11 @@ _FORMATS = {None: "detect", "lp": "lp", "mps": "mps", "fixed-mps": "fixed-mps",
 def read(path, format=None):
     """Reads a model file and returns a Model.
 
-    format: None (found from the content: LP text, fixed MPS or free MPS,
-    as the library detects it), 'lp', 'mps' (fixed columns), 'free-mps' or
-    'common-lp'. A gzip-compressed file (.gz, or any file starting with the
+    format: None (found from the content: LP text, the common LP dialect,
+    fixed MPS or free MPS, as the library detects it), 'lp', 'mps' (fixed
+    columns), 'free-mps' or 'common-lp'. A gzip-compressed file (.gz, or any file starting with the
     gzip signature) is decompressed first. The model's attributes
-    source_format ('LP text', 'fixed MPS', 'free MPS') and format_guessed
+    source_format ('LP text', 'common LP', 'fixed MPS', 'free MPS') and format_guessed
     say what was read. A file that cannot be read raises ReadError with the
     reader's message; warnings of the reader become Python warnings."""
     if format not in _FORMATS:

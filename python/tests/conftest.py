@@ -22,6 +22,14 @@ def known_optima(folder):
 
 # min x + 2y subject to x + y <= 4, x + y >= 1 (optimum 1), in each format.
 TINY_LP = "min: x + 2y;\nc1: x + y <= 4;\nc2: x + y >= 1;\n"
+TINY_COMMON = """\\ the same model in the common LP dialect
+Minimize
+ cost: x + 2 y
+Subject To
+ c1: x + y <= 4
+ c2: x + y >= 1
+End
+"""
 TINY_FIXED = """NAME          TINY
 ROWS
  N  COST

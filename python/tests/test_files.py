@@ -8,13 +8,14 @@ import numpy as np
 import pytest
 
 import tabmodel
-from conftest import TINY_FIXED, TINY_FREE, TINY_LP
+from conftest import TINY_COMMON, TINY_FIXED, TINY_FREE, TINY_LP
 
 
 @pytest.mark.parametrize("text, named, found", [
     (TINY_LP, "lp", "LP text"),
     (TINY_FIXED, "mps", "fixed MPS"),
     (TINY_FREE, "free-mps", "free MPS"),
+    (TINY_COMMON, "common-lp", "common LP"),
 ])
 @pytest.mark.parametrize("compressed", [False, True])
 def test_each_format_reads_found_from_the_content_and_named(tmp_path, text, named, found,
@@ -41,7 +42,8 @@ def test_written_files_read_back_to_the_same_model(tmp_path):
     m.set_row_names(["r1", "r2"])
     m.set_column_names(["a", "b", "c"])
     writers = [("lp", m.write_lp, "LP text"), ("mps", m.write_mps, "fixed MPS"),
-               ("free-mps", m.write_free_mps, "free MPS")]
+               ("free-mps", m.write_free_mps, "free MPS"),
+               ("common-lp", m.write_common_lp, "common LP")]
     for name, write, found in writers:
         path = tmp_path / f"model.{name}"
         write(path)
@@ -72,7 +74,8 @@ def test_notes_of_a_lossy_write_are_warnings(tmp_path):
     ("min: x + ;", None, r"PARSING ERROR: parse error on line 1, quiting \(LP text, line 1\)"),
     ("NAME T\nROWS\n N  COST\nCOLUMNS\n    X         NOROW        1\nENDATA\n", "mps",
      r"Unknown row name \(NOROW\) on line 5 \(fixed MPS, line 5\)"),
-    ("x", "common-lp", r"this build has no reader for common LP"),
+    ("Maximize\n x\nSubject To\n c: x <= [ 1 ]\nEnd\n", None,
+     r"Quadratic terms are not supported.* \(common LP, line 4\)"),
 ])
 def test_a_read_error_raises_and_the_next_read_and_solve_work(tmp_path, text, format, message):
     bad = tmp_path / "bad"
