@@ -123,6 +123,7 @@ struct options {
   bool ceiling = false;
   bool random_branching = false;
   short search = SEARCH_DEPTH_FIRST;
+  bool presolve = true;
   bool stop_at = false;
   Real stop_value = 0;
   bool cutoff_given = false;
@@ -218,6 +219,8 @@ constexpr option_entry kOptions[] = {
   {"ceiling", nullptr, "take the ceiling branch first", [](options& o, const char*) { o.ceiling = true; }},
   {"search", "NAME", "depth-first (the default), or best-bound: best open bound first",
    set_search_by_name},
+  {"no-presolve", nullptr, "no presolve before the best-bound search",
+   [](options& o, const char*) { o.presolve = false; }},
   {"random-branching", nullptr, "branch on a fractional column drawn at random (depth-first only)",
    [](options& o, const char*) { o.random_branching = true; }},
   {"stop-at", "VALUE", "stop at the first integer solution better than VALUE",
@@ -690,6 +693,7 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   if (o.ceiling) lp->floor_first = FALSE;
   if (o.random_branching) lp->random_branching = TRUE;
   set_search(lp, o.search);
+  set_presolve(lp, o.presolve ? TRUE : FALSE);
   if (o.stop_at) {
     lp->stop_at_value = TRUE;
     lp->stop_value = o.stop_value;
