@@ -412,3 +412,53 @@ TEST(Presolve, TheDepthFirstSearchAndScaledModelsAreNotPresolved) {
   EXPECT_EQ(d(lp->best_solution[0]), 10);
   delete_lp(lp);
 }
+
+namespace {
+
+struct MiplibCase {
+  const char* name;
+  double epsilon;  // integrality tolerance; 0 keeps the default
+  double expected;
+};
+
+// Shared models the search proves in about a second and presolve reduces
+// (of the others that it proves, mod008, stein27 and enigma give it nothing).
+// clang-format off
+const MiplibCase kMiplibCases[] = {
+    {"flugpl", 0, 1201500}, {"p0033", 0, 3089}, {"gt2", 0, 21166}, {"lseu", 0, 1120},
+    {"p0201", 0, 7615}, {"bell5", 0, 8966406.49},
+    // The default tolerance accepts a point near 562.27: one binary at 0.0006.
+    {"egout", 1e-4, 568.101},
+};
+// clang-format on
+
+void PrintTo(const MiplibCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
+
+class PresolveMiplib : public ::testing::TestWithParam<MiplibCase> {};
+
+TEST_P(PresolveMiplib, ReachesTheKnownOptimumWithASolutionOfTheModelAsRead) {
+  SKIP_IF_HEAVY_EXCLUDED();
+  if (!have_data()) GTEST_SKIP() << "no model folder";
+  const MiplibCase& c = GetParam();
+  FILE* in = std::fopen((data_dir() + "/miplib3/" + c.name + ".mps").c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  CaptureStderr();
+  lp_model* lp = read_mps(in, FALSE);
+  GetCapturedStderr();
+  std::fclose(in);
+  if (c.epsilon != 0) lp->epsilon = c.epsilon;
+  const std::string before = as_text(lp);
+  ASSERT_EQ(solve_best_bound(lp, TRUE), STAT_OPTIMUM);
+  EXPECT_GT(lp->presolve_rows_removed + lp->presolve_columns_removed, 0);
+  const double value = d(lp->best_solution[0]);
+  EXPECT_LT(std::fabs(value - c.expected) / std::max(1.0, std::fabs(c.expected)), 1e-6) << value;
+  EXPECT_EQ(d(lp->best_bound), value);
+  expect_solution_fits_model(lp);
+  EXPECT_EQ(as_text(lp), before);
+  delete_lp(lp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PresolveMiplib, ::testing::ValuesIn(kMiplibCases),
+                         [](const auto& info) { return std::string(info.param.name); });
