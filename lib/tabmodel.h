@@ -173,6 +173,11 @@ struct lp_model {
   int presolve_rows_removed = 0;
   int presolve_columns_removed = 0;
   int presolve_nonzeros_removed = 0;
+  // Best-bound search only: whether it runs cut rounds at the root
+  // (set_cuts), and how many cut rows the last solve added to its working
+  // copy of the model (the model itself never gets them).
+  short cuts = TRUE;
+  int cuts_added = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -434,6 +439,13 @@ void set_search(lp_model* lp, short search);
 // presolve_rows_removed, presolve_columns_removed and
 // presolve_nonzeros_removed tell what it took out.
 void set_presolve(lp_model* lp, short presolve);
+// Switches the best-bound search's cut rounds at the root on (TRUE, the
+// default) or off. On a model with integer columns (not scaled) the search
+// works on a copy; before it branches, rounds of covers, cliques and
+// mixed-integer rounding cuts that cut off the root LP's optimum are added
+// to that copy as rows, until the bound stops moving. cuts_added tells how
+// many.
+void set_cuts(lp_model* lp, short cuts);
 // The relative distance between the incumbent and the best bound of the
 // last best-bound solve, |best_solution[0] - best_bound| / max(1,
 // |best_solution[0]|): 0 once the optimum is proven, the model's infinite

@@ -124,6 +124,7 @@ struct options {
   bool random_branching = false;
   short search = SEARCH_DEPTH_FIRST;
   bool presolve = true;
+  bool cuts = true;
   bool stop_at = false;
   Real stop_value = 0;
   bool cutoff_given = false;
@@ -221,6 +222,8 @@ constexpr option_entry kOptions[] = {
    set_search_by_name},
   {"no-presolve", nullptr, "no presolve before the best-bound search",
    [](options& o, const char*) { o.presolve = false; }},
+  {"no-cuts", nullptr, "no cut rounds at the root of the best-bound search",
+   [](options& o, const char*) { o.cuts = false; }},
   {"random-branching", nullptr, "branch on a fractional column drawn at random (depth-first only)",
    [](options& o, const char*) { o.random_branching = true; }},
   {"stop-at", "VALUE", "stop at the first integer solution better than VALUE",
@@ -694,6 +697,7 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   if (o.random_branching) lp->random_branching = TRUE;
   set_search(lp, o.search);
   set_presolve(lp, o.presolve ? TRUE : FALSE);
+  set_cuts(lp, o.cuts ? TRUE : FALSE);
   if (o.stop_at) {
     lp->stop_at_value = TRUE;
     lp->stop_value = o.stop_value;

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "alloc.h"
+#include "cuts.h"
 #include "presolve.h"
 #include "solver.h"
 
@@ -159,12 +160,14 @@ int presolve_problem(WorkingProblem& p, PostsolveStack& post) {
 int start_presolved_search() {
   lp_model* user = Lp;
   user->presolve_rows_removed = user->presolve_columns_removed = user->presolve_nonzeros_removed = 0;
-  if (!user->presolve || user->scaling_active || !has_integer_columns()) return kSearchGoesOn;
+  user->cuts_added = 0;
+  if ((!user->presolve && !user->cuts) || user->scaling_active || !has_integer_columns())
+    return kSearchGoesOn;
   auto s = std::make_unique<Session>();
   s->user = user;
   s->problem = load_current_model();
   const long entries = s->problem.live_entries();
-  const int changes = presolve_problem(s->problem, s->post);
+  const int changes = user->presolve ? presolve_problem(s->problem, s->post) : 0;
   const WorkingProblem& p = s->problem;
   user->presolve_rows_removed = Rows - p.live_rows();
   user->presolve_columns_removed = Columns - p.live_columns();
@@ -173,13 +176,14 @@ int start_presolved_search() {
     report(user, ": infeasible");
     return STAT_INFEASIBLE;
   }
-  if (changes == 0) return kSearchGoesOn;
+  // Cuts need a copy to add their rows to, even where presolve found nothing.
+  if (changes == 0 && !user->cuts) return kSearchGoesOn;
   s->offset = Maximise ? -p.offset : p.offset;
   if (p.live_columns() == 0) {
     report(user, ": nothing left to search");
     return solve_without_search(*s);
   }
-  report(user, "");
+  if (changes > 0) report(user, "");
   s->user_start = Best_solution[0];
   s->reduced = build_reduced_model(p, user);
   lp_model* reduced = s->reduced.lp;
@@ -192,6 +196,7 @@ int start_presolved_search() {
   Best_solution[0] = shifted(s->user_start, -s->offset);
   s->reduced_start = Best_solution[0];
   Level = 0;
+  if (user->cuts) user->cuts_added = run_root_cut_rounds();
   reduced->eta_ok = FALSE;
   session = std::move(s);
   return kSearchGoesOn;
@@ -244,3 +249,5 @@ int end_presolved_search(int result) {
 }
 
 void set_presolve(lp_model* lp, short presolve) { lp->presolve = presolve ? TRUE : FALSE; }
+
+void set_cuts(lp_model* lp, short cuts) { lp->cuts = cuts ? TRUE : FALSE; }

@@ -146,6 +146,7 @@ ReducedModel build_reduced_model(const WorkingProblem& p, const lp_model* user) 
   lp->epsel = user->epsel;
   lp->search = user->search;
   lp->presolve = FALSE;
+  lp->cuts = FALSE;
   lp->row_negated[0] = user->row_negated[0];
 
   const Real inf = user->infinite;
