@@ -134,6 +134,21 @@ TEST(CutSeparators, KnapsackCoversCutOffTheLpOptimumAndKeepEveryZeroOnePoint) {
   }
 }
 
+TEST(CutSeparators, WeightsThatOnlyReachTheCapacityInRoundingAreNoCover) {
+  // The five weights add up to the capacity (as a rounding cut's sevenths
+  // do), so all five at 1 is a feasible point no cover may cut off.
+  lp_model* lp = binary_model(
+      5, "1 1 1 1 1",
+      {{"12.571428571428571 19.428571428571429 8 21.714285714285714 6.8571428571428571", ROW_LE,
+        68.571428571428571}});
+  bind(lp);
+  const std::vector<Real> ones = {0, 1, 1, 1, 1, 1};
+  std::vector<Cut> cuts;
+  separate_knapsack_covers(ones, cuts);
+  for (const Cut& c : cuts) EXPECT_LE(d(lhs(c, ones)), d(c.rhs + kTol));
+  delete_lp(lp);
+}
+
 TEST(CutSeparators, CliquesFromTheConflictGraphCutOffTheLpOptimum) {
   // Three pairwise conflicts (one through a complemented literal: x1 <= x4
   // is x1 + (1 - x4) <= 1) make cliques the rows cannot state one by one.

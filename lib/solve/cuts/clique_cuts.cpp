@@ -14,7 +14,7 @@ namespace {
 // quadratic time; such rows are mostly cliques themselves).
 constexpr std::size_t kLongestRow = 200;
 constexpr Real kCliqueViolation = 1e-6;
-constexpr Real kConflictSlack = 1e-9;
+constexpr Real kConflictSlack = 1e-7;  // relative, as a cover's excess
 // Cliques are grown from at most this many fractional literals per call.
 constexpr int kMaxCliqueStarts = 200;
 

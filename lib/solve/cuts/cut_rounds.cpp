@@ -112,7 +112,21 @@ int run_root_cut_rounds() {
   int added = 0;
   int kept_by_family[3] = {0, 0, 0};
   const int most = std::max(1, static_cast<int>(kMaxCutsPerRow * Rows));
-  if (solve_root_lp() != STAT_OPTIMUM) return 0;
+  // Without a cut kept the search starts from the basis it would have had:
+  // among several LP optima the rounds' final basis may pick another one,
+  // and the search a different tree, for nothing.
+  const std::vector<int> start_bas(Bas, Bas + Rows + 1);
+  const std::vector<short> start_basis(Basis, Basis + Sum + 1), start_lower(Lower, Lower + Sum + 1);
+  auto restore_start = [&]() {
+    std::copy(start_bas.begin(), start_bas.end(), Bas);
+    std::copy(start_basis.begin(), start_basis.end(), Basis);
+    std::copy(start_lower.begin(), start_lower.end(), Lower);
+    Lp->eta_ok = FALSE;
+  };
+  if (solve_root_lp() != STAT_OPTIMUM) {
+    restore_start();
+    return 0;
+  }
   const Real first_bound = key_of(Solution[0]);
   Real bound = first_bound;
   int rounds = 0;
@@ -152,6 +166,7 @@ int run_root_cut_rounds() {
     bound = key_of(Solution[0]);
   }
   Lp->eta_ok = FALSE;
+  if (added == 0) restore_start();
   Lp->cuts_added = added;
   if (Lp->verbose)
     std::fprintf(stderr,

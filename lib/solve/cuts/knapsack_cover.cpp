@@ -15,6 +15,10 @@ bool is_binary(int j) {
 
 // A cover must be violated by at least this much to be written.
 constexpr Real kCoverViolation = 1e-6;
+// A set of items covers the knapsack only if its weight passes the capacity
+// by more than this (relative): weights that merely add up to it in
+// rounding, as a cut row's often do, are no cover.
+constexpr Real kCoverExcess = 1e-7;
 
 }  // namespace
 
@@ -71,7 +75,8 @@ void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out)
       items.push_back(Item{t.column, w, neg, neg ? 1 - x[t.column] : x[t.column]});
       total += w;
     }
-    if (!(total > capacity) || capacity < 0) continue;
+    const Real excess = kCoverExcess * (1 + std::fabs(capacity));
+    if (!(total > capacity + excess) || capacity < 0) continue;
     // Greedy cover: items that the point has nearest 1 first (per weight).
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
       return (1 - a.value) / a.weight < (1 - b.value) / b.weight;
@@ -79,12 +84,12 @@ void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out)
     std::vector<Item> cover;
     Real weight = 0, largest = 0;
     for (const Item& it : items) {
-      if (weight > capacity) break;
+      if (weight > capacity + excess) break;
       cover.push_back(it);
       weight += it.weight;
       largest = std::max(largest, it.weight);
     }
-    if (!(weight > capacity)) continue;
+    if (!(weight > capacity + excess)) continue;
     Cut cut;
     cut.rhs = static_cast<Real>(cover.size()) - 1;
     std::vector<char> in_cover(Columns + 1, 0);

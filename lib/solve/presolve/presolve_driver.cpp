@@ -198,6 +198,18 @@ int start_presolved_search() {
   Level = 0;
   if (user->cuts) user->cuts_added = run_root_cut_rounds();
   reduced->eta_ok = FALSE;
+  if (changes == 0 && user->cuts_added == 0) {
+    // The copy holds nothing the user's model lacks: search that one, as
+    // without presolve and cuts (the same tree), with the work done so far.
+    set_globals(user);
+    Isvalid(user);
+    copy_counters(reduced, user);
+    user->broken_off = reduced->broken_off;
+    user->eta_ok = FALSE;
+    Best_solution[0] = s->user_start;
+    delete_lp(reduced);
+    return kSearchGoesOn;
+  }
   session = std::move(s);
   return kSearchGoesOn;
 }
