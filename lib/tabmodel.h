@@ -174,9 +174,10 @@ struct lp_model {
   int presolve_columns_removed = 0;
   int presolve_nonzeros_removed = 0;
   // Best-bound search only: whether it runs cut rounds at the root
-  // (set_cuts), and how many cut rows the last solve added to its working
-  // copy of the model (the model itself never gets them).
-  short cuts = TRUE;
+  // (set_cuts; off until the LPs after cuts are re-solved by the dual
+  // method), and how many cut rows the last solve added to its working copy
+  // of the model (the model itself never gets them).
+  short cuts = FALSE;
   int cuts_added = 0;
 };
 
@@ -439,8 +440,9 @@ void set_search(lp_model* lp, short search);
 // presolve_rows_removed, presolve_columns_removed and
 // presolve_nonzeros_removed tell what it took out.
 void set_presolve(lp_model* lp, short presolve);
-// Switches the best-bound search's cut rounds at the root on (TRUE, the
-// default) or off. On a model with integer columns (not scaled) the search
+// Switches the best-bound search's cut rounds at the root on (TRUE) or off
+// (FALSE, the default: re-solved by the primal simplex, the larger LPs cost
+// more than the cuts save on most shared models). On a model with integer columns (not scaled) the search
 // works on a copy; before it branches, rounds of covers, cliques and
 // mixed-integer rounding cuts that cut off the root LP's optimum are added
 // to that copy as rows, until the bound stops moving. cuts_added tells how

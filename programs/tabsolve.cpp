@@ -124,7 +124,7 @@ struct options {
   bool random_branching = false;
   short search = SEARCH_DEPTH_FIRST;
   bool presolve = true;
-  bool cuts = true;
+  bool cuts = false;
   bool stop_at = false;
   Real stop_value = 0;
   bool cutoff_given = false;
@@ -222,8 +222,9 @@ constexpr option_entry kOptions[] = {
    set_search_by_name},
   {"no-presolve", nullptr, "no presolve before the best-bound search",
    [](options& o, const char*) { o.presolve = false; }},
-  {"no-cuts", nullptr, "no cut rounds at the root of the best-bound search",
-   [](options& o, const char*) { o.cuts = false; }},
+  {"cuts", nullptr, "cut rounds at the root of the best-bound search",
+   [](options& o, const char*) { o.cuts = true; }},
+  {"no-cuts", nullptr, "no cut rounds (the default)", [](options& o, const char*) { o.cuts = false; }},
   {"random-branching", nullptr, "branch on a fractional column drawn at random (depth-first only)",
    [](options& o, const char*) { o.random_branching = true; }},
   {"stop-at", "VALUE", "stop at the first integer solution better than VALUE",

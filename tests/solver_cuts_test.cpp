@@ -221,6 +221,7 @@ TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
                                {"0 0 0 1 1", ROW_LE, 1}, {"3 5 4 6 2", ROW_LE, 11.5}});
   set_search(lp, SEARCH_BEST_BOUND);
   set_presolve(lp, FALSE);
+  set_cuts(lp, TRUE);
   CaptureStderr();
   ASSERT_EQ(solve(lp), STAT_OPTIMUM);
   GetCapturedStderr();
@@ -237,4 +238,30 @@ TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
   EXPECT_EQ(lp->cuts_added, 0);
   EXPECT_GT(with_cuts, 0);
   delete_lp(lp);
+}
+
+TEST(CutRounds, SharedModelsReachTheirKnownOptimaWithCuts) {
+  SKIP_IF_HEAVY_EXCLUDED();
+  if (!have_data()) GTEST_SKIP() << "no model folder";
+  // Models whose root gets covers and rounding cuts kept.
+  const struct {
+    const char* name;
+    double optimum;
+  } models[] = {{"p0033", 3089}, {"gt2", 21166}, {"lseu", 1120}, {"mod008", 307}};
+  for (const auto& m : models) {
+    FILE* in = std::fopen((data_dir() + "/miplib3/" + m.name + ".mps").c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    CaptureStderr();
+    lp_model* lp = read_mps(in, FALSE);
+    std::fclose(in);
+    const int rows = lp->rows;
+    set_search(lp, SEARCH_BEST_BOUND);
+    set_cuts(lp, TRUE);
+    ASSERT_EQ(solve(lp), STAT_OPTIMUM) << m.name;
+    GetCapturedStderr();
+    EXPECT_GT(lp->cuts_added, 0) << m.name;
+    EXPECT_EQ(lp->rows, rows) << m.name;
+    EXPECT_NEAR(d(lp->best_solution[0]), m.optimum, 1e-6 * m.optimum) << m.name;
+    delete_lp(lp);
+  }
 }

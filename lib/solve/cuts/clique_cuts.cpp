@@ -36,9 +36,9 @@ struct ConflictGraph {
   bool has(int a, int b) const { return (a ^ 1) == b || edges.count(key(a, b)) != 0; }
 };
 
-ConflictGraph conflict_graph() {
+ConflictGraph conflict_graph(int rows) {
   ConflictGraph g;
-  for (const RowSide& side : row_sides_of_current_model()) {
+  for (const RowSide& side : row_sides_of_current_model(rows)) {
     if (side.terms.size() < 2 || side.terms.size() > kLongestRow) continue;
     // The least activity of the row, and each binary's literal that adds to it.
     Real least = 0;
@@ -68,8 +68,8 @@ ConflictGraph conflict_graph() {
 
 }  // namespace
 
-void separate_cliques(const std::vector<Real>& x, std::vector<Cut>& out) {
-  const ConflictGraph g = conflict_graph();
+void separate_cliques(const std::vector<Real>& x, std::vector<Cut>& out, int rows) {
+  const ConflictGraph g = conflict_graph(rows);
   if (g.edges.empty()) return;
   struct Lit {
     int id;

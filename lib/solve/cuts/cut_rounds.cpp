@@ -78,13 +78,13 @@ int solve_root_lp() {
 
 // The cuts of one round, best first: efficacious, safe, not near-parallel
 // to one taken before them; at most `room`.
-std::vector<Candidate> select_cuts(const std::vector<Real>& x, int room) {
+std::vector<Candidate> select_cuts(const std::vector<Real>& x, int room, int model_rows) {
   std::vector<Candidate> candidates;
-  using Separator = void (*)(const std::vector<Real>&, std::vector<Cut>&);
+  using Separator = void (*)(const std::vector<Real>&, std::vector<Cut>&, int);
   const Separator separators[] = {separate_knapsack_covers, separate_cliques, separate_mir};
   for (int f = 0; f < 3; f++) {
     std::vector<Cut> cuts;
-    separators[f](x, cuts);
+    separators[f](x, cuts, model_rows);
     for (Cut& c : cuts) {
       if (!clean_cut(c)) continue;
       std::sort(c.terms.begin(), c.terms.end(),
@@ -112,6 +112,7 @@ int run_root_cut_rounds() {
   int added = 0;
   int kept_by_family[3] = {0, 0, 0};
   const int most = std::max(1, static_cast<int>(kMaxCutsPerRow * Rows));
+  const int model_rows = Rows;
   // Without a cut kept the search starts from the basis it would have had:
   // among several LP optima the rounds' final basis may pick another one,
   // and the search a different tree, for nothing.
@@ -134,7 +135,7 @@ int run_root_cut_rounds() {
     std::vector<Real> x(Columns + 1, 0);
     for (int j = 1; j <= Columns; j++) x[j] = Solution[Rows + j];
     if (integral_point(x)) break;
-    const std::vector<Candidate> cuts = select_cuts(x, std::min(kMaxCutsPerRound, most - added));
+    const std::vector<Candidate> cuts = select_cuts(x, std::min(kMaxCutsPerRound, most - added), model_rows);
     if (cuts.empty()) break;
     // The basis before the round: exact again if its cuts are taken back.
     const int old_rows = Rows, old_sum = Sum;

@@ -2,8 +2,9 @@
 // interface): separators over the current model and an LP point, and the
 // rounds at the root that add the useful cuts as rows.
 //
-// The separators read the current model in its stored form (each row
-// a.x <= b, an equality or ranged row also -a.x <= -(b - range)); the model
+// The separators read the current model in its stored form (its first
+// `rows` rows, all when rows < 0: the rounds leave their own cut rows out,
+// so no cut is derived from another and rounding errors cannot pile up) (each row a.x <= b, an equality or ranged row also -a.x <= -(b - range)); the model
 // must not be scaled. Points and cuts are in column numbers 1..Columns; a
 // cut reads sum coef_j x_j <= rhs and holds at every point that satisfies
 // the rows, the bounds and the integer marks.
@@ -30,9 +31,9 @@ struct RowSide {
   Real rhs;
 };
 
-// The rows of the current model as one-sided rows (both sides of equality
-// and ranged rows); rows 1..Rows only.
-std::vector<RowSide> row_sides_of_current_model();
+// Rows 1..rows of the current model (all of them when rows < 0) as
+// one-sided rows (both sides of equality and ranged rows).
+std::vector<RowSide> row_sides_of_current_model(int rows = -1);
 
 // How far x violates the cut (sum coef x - rhs; positive: cut off).
 Real violation(const Cut& cut, const std::vector<Real>& x);
@@ -50,17 +51,17 @@ bool clean_cut(Cut& cut);
 // from the point, gives sum_C y_j <= |C| - 1, extended by every column
 // whose coefficient is at least the cover's largest (a lifting that keeps
 // it valid).
-void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out);
+void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
 
 // Clique inequalities from the conflict graph of the binary columns (two
 // literals conflict when a row cannot hold with both at 1): cliques grown
 // greedily from the literals of largest value; sum of the literals <= 1.
-void separate_cliques(const std::vector<Real>& x, std::vector<Cut>& out);
+void separate_cliques(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
 
 // Mixed-integer rounding on single rows: integer columns shifted to their
 // bounds (complemented when nearer the upper one), continuous columns to a
 // finite bound, the row divided by a few candidate factors and rounded.
-void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out);
+void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
 
 // One row of the simplex tableau given by the caller: the basic variable
 // (an integer column) plus sum over the nonbasic variables of coef times

@@ -22,13 +22,14 @@ constexpr Real kCoverExcess = 1e-7;
 
 }  // namespace
 
-std::vector<RowSide> row_sides_of_current_model() {
+std::vector<RowSide> row_sides_of_current_model(int count) {
+  const int last = count < 0 || count > Rows ? Rows : count;
   std::vector<std::vector<CutTerm>> rows(Rows + 1);
   for (int j = 1; j <= Columns; j++)
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
       if (Mat[k].row_nr != 0 && Mat[k].value != 0) rows[Mat[k].row_nr].push_back(CutTerm{j, Mat[k].value});
   std::vector<RowSide> sides;
-  for (int i = 1; i <= Rows; i++) {
+  for (int i = 1; i <= last; i++) {
     if (Orig_rh[i] < Infinite) sides.push_back(RowSide{rows[i], Orig_rh[i]});
     if (Orig_upbo[i] < Infinite) {
       RowSide other{rows[i], -(Orig_rh[i] - Orig_upbo[i])};
@@ -52,8 +53,8 @@ Real efficacy(const Cut& cut, const std::vector<Real>& x) {
   return violation(cut, x) / std::sqrt(static_cast<double>(norm));
 }
 
-void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out) {
-  for (const RowSide& side : row_sides_of_current_model()) {
+void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out, int rows) {
+  for (const RowSide& side : row_sides_of_current_model(rows)) {
     if (side.terms.size() < 2) continue;
     bool binary = true;
     for (const CutTerm& t : side.terms) binary = binary && is_binary(t.column);

@@ -93,8 +93,8 @@ bool clean_cut(Cut& cut) {
   return !cut.terms.empty();
 }
 
-void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out) {
-  for (const RowSide& side : row_sides_of_current_model()) {
+void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows) {
+  for (const RowSide& side : row_sides_of_current_model(rows)) {
     std::vector<Measured> ms;
     Real rhs = side.rhs;
     bool usable = true, any_integer = false;
