@@ -289,6 +289,7 @@ TEST(Presolve, ProvesInfeasibilityWithoutASearch) {
     }
     EXPECT_EQ(solve_best_bound(lp, TRUE), STAT_INFEASIBLE) << c.name;
     EXPECT_EQ(lp->nodes_solved, 0) << c.name;
+    EXPECT_EQ(lp->nodes_open, 0) << c.name;
     EXPECT_EQ(Lp, lp) << c.name;
     lp_model* plain = build_model(2, "1 1", c.rows, false);
     for (int j = 1; j <= 2; j++) {

@@ -115,6 +115,7 @@ int solve_without_search(const Session& s) {
   }
   for (int r = 0; r <= Rows; r++) Lp->duals[r] = 0;
   Lp->best_bound = value;
+  Lp->nodes_open = 0;
   return STAT_OPTIMUM;
 }
 
@@ -174,6 +175,10 @@ int start_presolved_search() {
   user->presolve_nonzeros_removed = static_cast<int>(entries - p.live_entries());
   if (p.infeasible) {
     report(user, ": infeasible");
+    // As a search that finds nothing leaves them: no open node, the bound
+    // at the cutoff.
+    user->nodes_open = 0;
+    user->best_bound = Best_solution[0];
     return STAT_INFEASIBLE;
   }
   // Cuts need a copy to add their rows to, even where presolve found nothing.
