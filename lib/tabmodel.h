@@ -189,6 +189,19 @@ struct lp_model {
   Real best_bound = 0;
   int nodes_open = 0;
 
+  // Best-bound search only: whether it first presolves a copy of a model
+  // with integer columns (set_presolve), and what that presolve took out in
+  // the last solve (0 when it did not run).
+  short presolve = TRUE;
+  int presolve_rows_removed = 0;
+  int presolve_columns_removed = 0;
+  int presolve_nonzeros_removed = 0;
+  // Best-bound search only: whether it runs cut rounds at the root
+  // (set_cuts; off until the LPs after cuts are re-solved by the dual
+  // method), and how many cut rows the last solve added to its working copy
+  // of the model (the model itself never gets them).
+  short cuts = FALSE;
+  int cuts_added = 0;
   // Sensitivity ranges of the last optimum, in the caller's units and sense
   // (compute_ranges fills them beside duals; no edit of the model updates
   // them). ranges_ok is TRUE while they are filled; entry 0 of each array
@@ -525,6 +538,29 @@ void set_break_off(lp_model* lp, break_off_func func, void* data);
 // best_bound and nodes_open up to date. Any other value fails with
 // "Unknown search %d".
 void set_search(lp_model* lp, short search);
+// Switches the best-bound search's presolve on (TRUE, the default) or off.
+// On a model with integer columns (not scaled) the search then runs on a
+// reduced copy: fixed and empty columns out, singleton rows made bounds,
+// bounds implied by the rows (integer bounds rounded), coefficients of
+// binary columns tightened, parallel and never-binding rows merged or
+// dropped, free continuous columns with one entry solved for. The model
+// itself is never changed; best_solution (values, row activities,
+// objective) is that of the model as built, checked against its rows,
+// bounds and integer marks. duals of removed rows are 0 (for singleton rows
+// and rows a free column was solved from that is not their true value), and
+// the stored basis stays as it was. A model that presolve proves
+// infeasible gives STAT_INFEASIBLE without a search. The fields
+// presolve_rows_removed, presolve_columns_removed and
+// presolve_nonzeros_removed tell what it took out.
+void set_presolve(lp_model* lp, short presolve);
+// Switches the best-bound search's cut rounds at the root on (TRUE) or off
+// (FALSE, the default: re-solved by the primal simplex, the larger LPs cost
+// more than the cuts save on most shared models). On a model with integer columns (not scaled) the search
+// works on a copy; before it branches, rounds of covers, cliques and
+// mixed-integer rounding cuts that cut off the root LP's optimum are added
+// to that copy as rows, until the bound stops moving. cuts_added tells how
+// many.
+void set_cuts(lp_model* lp, short cuts);
 // The relative distance between the incumbent and the best bound of the
 // last best-bound solve, |best_solution[0] - best_bound| / max(1,
 // |best_solution[0]|): 0 once the optimum is proven, the model's infinite

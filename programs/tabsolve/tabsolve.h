@@ -41,6 +41,8 @@ struct options {
   bool ceiling = false;
   bool random_branching = false;
   short search = SEARCH_DEPTH_FIRST;
+  bool presolve = true;  // best-bound search: presolve a copy first
+  bool cuts = false;     // best-bound search: cut rounds at the root
   bool stop_at = false;
   Real stop_value = 0;
   bool cutoff_given = false;
