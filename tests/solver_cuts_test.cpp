@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,55 @@ TEST(CutSeparators, GomoryMixedIntegerCutFromAGivenTableauRow) {
   // An integral basic value gives no cut.
   EXPECT_FALSE(gomory_mixed_integer_cut(TableauRow{2, {{1, 0.5, false}}}, cut));
   delete_lp(lp);
+}
+
+// Random small models and random points in their boxes: whatever the
+// separators return must hold at every integer point of the rows (a cut
+// need not be violated at a point that is no LP optimum, but it must be
+// valid). Wider boxes, negative and mixed-sign rows, one continuous column.
+TEST(CutSeparators, RandomModelsAndPointsGetOnlyValidCuts) {
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<int> coef(-5, 5), count(2, 4), box(1, 3), kind(0, 2);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int cuts_seen = 0;
+  for (int trial = 0; trial < 200; trial++) {
+    const int n = count(gen);
+    std::vector<RowText> rows;
+    for (int i = 0, m = count(gen) - 1; i < m; i++) {
+      std::string coefs;
+      int reach = 0;
+      for (int j = 0; j < n; j++) {
+        const int a = coef(gen);
+        coefs += std::to_string(a) + " ";
+        reach += std::abs(a);
+      }
+      const short k = kind(gen) == 0 ? ROW_GE : ROW_LE;
+      rows.push_back({coefs, k, std::round((unit(gen) - 0.3) * reach * 1.5 * 4) / 4});
+    }
+    std::string objective;
+    for (int j = 0; j < n; j++) objective += "1 ";
+    lp_model* lp = build_model(n, objective, rows);
+    std::vector<int> upper(n + 1, 0);
+    const int continuous = unit(gen) < 0.3 ? n : 0;
+    for (int j = 1; j <= n; j++) {
+      upper[j] = box(gen) == 1 ? 1 : box(gen);
+      set_upbo(lp, j, upper[j]);
+      if (j != continuous) set_int(lp, j, TRUE);
+    }
+    std::vector<Real> x(n + 1, 0);
+    for (int j = 1; j <= n; j++) x[j] = unit(gen) * upper[j];
+    bind(lp);
+    std::vector<Cut> cuts;
+    separate_knapsack_covers(x, cuts);
+    separate_cliques(x, cuts);
+    separate_mir(x, cuts);
+    cuts_seen += static_cast<int>(cuts.size());
+    for_each_feasible_point(lp, upper, continuous, 40, [&](const std::vector<Real>& p) {
+      for (const Cut& c : cuts) ASSERT_LE(d(lhs(c, p)), d(c.rhs + kTol)) << "trial " << trial;
+    });
+    delete_lp(lp);
+  }
+  EXPECT_GT(cuts_seen, 30);
 }
 
 TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
