@@ -75,7 +75,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
   static thread_local std::vector<Candidate> cand;
   cand.clear();
   for (int k : pivot_list) {
-    if (status[k] == VarStatus::basic || lower[k] == upper[k]) continue;
+    if (status[k] == VarStatus::basic || lower[k] == upper[k] || rejected[k]) continue;
     const double a = s * pivot_row[k];
     if (std::fabs(a) < kPivotTolerance) continue;
     const VarStatus st = status[k];
@@ -112,7 +112,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
       }
     }
     if (best < 0) break;  // cannot happen: the smallest ratio lies within the bound
-    if (slope - drop > 0 && std::isfinite(drop)) {
+    if (slope - drop > kPrimalTolerance && std::isfinite(drop)) {
       // The whole group flips; the step goes on.
       slope -= drop;
       size_t keep = 0;
@@ -144,7 +144,11 @@ Outcome DualSimplex::Engine::dual_iteration() {
   const double alpha_row = pivot_row[q];
   if (std::fabs(alpha_pq - alpha_row) > kPivotAgreement * (1 + std::fabs(alpha_pq)) ||
       std::fabs(alpha_pq) < kPivotTolerance) {
-    return Outcome::restart;
+    if (factor.updates_since_factorize() > 0) return Outcome::restart;  // refactor, then again
+    // On a fresh factor the pivot is noise: another candidate must enter.
+    rejected[q] = 1;
+    rejected_list.push_back(q);
+    return Outcome::rejected;
   }
 
   // Shift a reduced cost on the wrong side within the tolerance.
@@ -221,6 +225,8 @@ Outcome DualSimplex::Engine::dual_iteration() {
   status[leaving] = to_lower ? VarStatus::at_lower : VarStatus::at_upper;
   if (lower[leaving] == upper[leaving]) status[leaving] = VarStatus::at_lower;
   iterations++;
+  for (int k : rejected_list) rejected[k] = 0;
+  rejected_list.clear();
   if (!factor.update(p, alpha_pq) || factor.refactor_advised()) {
     refactor();
     compute_primal();
@@ -237,7 +243,12 @@ Outcome DualSimplex::Engine::dual_loop() {
     if (options->iteration_limit >= 0 && iterations >= options->iteration_limit)
       return Outcome::limit;
     const Outcome o = dual_iteration();
-    if (o != Outcome::restart) return o;
+    if (o == Outcome::rejected) continue;
+    if (o != Outcome::restart) {
+      for (int k : rejected_list) rejected[k] = 0;
+      rejected_list.clear();
+      return o;
+    }
     if (iterations == last_iterations) {
       // The pivot disagreed with the row: a fresh factor, then try again.
       if (++refactors_in_row > kMaxRefactorsInRow) return Outcome::failed;

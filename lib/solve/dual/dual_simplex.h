@@ -67,12 +67,15 @@ class DualSimplex {
   // Copies the LP and scales the copy (geometric passes, then
   // equilibration) unless scale is false. The basis becomes the slack basis.
   void load(const LpData& lp, bool scale = true);
-  // Changes of the loaded LP that keep the last basis (a warm start).
+  // Changes of the loaded LP that keep the last basis, its factor and its
+  // pricing weights (a warm start).
   void set_col_bounds(int col, double lower, double upper);
   void set_row_bounds(int row, double lower, double upper);
   void set_cost(int col, double cost);
   // The basis to start from: cols + rows statuses with exactly rows basic
   // (anything else is refused: returns false and keeps the last basis).
+  // Where it has the same basic variables as the last one, the factor and
+  // the pricing weights are kept.
   bool set_basis(const std::vector<VarStatus>& status);
   void set_slack_basis();
 
