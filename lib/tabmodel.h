@@ -1,6 +1,6 @@
 // tabmodel: one linear or mixed-integer program held in memory, the
 // operations that build, edit, scale, check, print and solve it, and the
-// readers and writers of LP text and fixed-column MPS.
+// readers and writers of LP text and MPS (fixed-column and free format).
 //
 // Conventions that hold throughout:
 // - Row 0 is the objective, rows 1..rows the constraints, columns 1..columns.
@@ -453,14 +453,32 @@ lp_model* read_mps(FILE* input, short debug);
 // on standard error. Input errors print their message with the line number
 // and end the process with status 1.
 lp_model* read_free_mps(FILE* input, short debug);
+// Whether the last read_mps or read_free_mps call met the ENDATA line. An
+// input that ends before it may have been cut short (a download that
+// stopped): read_mps hands back the part that arrived, with a note, and a
+// caller that must not solve part of a model asks here. read_free_mps
+// refuses such an input itself, so after it this is always TRUE.
+short mps_endata_read();
 // Reads LP text from `input` into a new model named `lp_name` and closes
 // the stream: the caller must not fclose it again (that would be a double
 // free). `verbose` echoes what is read. Unbinds the current model and
 // leaves none bound. Input errors end the process with status 1.
 lp_model* read_lp_file(FILE* input, short verbose, const char* lp_name);
 // Write the model as LP text or as fixed-column MPS; the stream is neither
-// flushed nor closed, and the model is not changed.
+// flushed nor closed, and the model is not changed. Every number is "%.Ng"
+// of the value as a double with the smallest N from 6 to 17 that reads
+// back to it (what "%g" prints wherever that reads back); in fixed MPS at
+// most the 12 columns of a number field, longer numbers rounded to fit.
+// What the format cannot carry is told in "note: " lines on standard error.
 void write_LP(lp_model* lp, FILE* output);
 void write_MPS(lp_model* lp, FILE* output);
+// Writes the model as free-format MPS, the lossless way out: read back with
+// read_free_mps it gives the same record (rows, kinds, ranges, columns,
+// bounds, integer marks, names and the sense; a scaled model as unscale
+// would leave it; numbers as doubles). Notes on standard error tell what
+// it cannot carry: unreadable or repeated names, negative ranges, values
+// of 1e24 or more, Lagrangean constraints. The stream is neither flushed
+// nor closed, and the model is not changed.
+void write_free_mps(lp_model* lp, FILE* output);
 
 #endif  // TABMODEL_H

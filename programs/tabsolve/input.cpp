@@ -22,10 +22,13 @@ lp_model* read_lp_text(FILE* input) {
 }
 
 // A read error looks like the end of the input to the reader: it would
-// hand back part of the model as if it were all.
+// hand back part of the model as if it were all. So would an input that
+// stopped before its ENDATA line, such as a download cut off.
 lp_model* read_mps_checked(FILE* input, lp_model* (*reader)(FILE*, short)) {
   lp_model* lp = reader(input, FALSE);
   if (std::ferror(input)) fail(kExitUnreadable, "cannot read the model: %s", std::strerror(errno));
+  if (!mps_endata_read())
+    fail(kExitUnreadable, "the MPS file looks cut short: it ends before its ENDATA line");
   std::fclose(input);
   return lp;
 }

@@ -29,7 +29,10 @@ namespace {
 
 int run(int argc, char** argv) {
   const options o = parse_command_line(argc, argv);
-  if (o.quiet) silence_stderr();
+  if (o.quiet)
+    silence_stderr();
+  else if (!o.verbose && !o.trace)
+    start_warning_filter();
 
   const model_format& format = kFormats[o.format];
   lp_model* lp = format.read(open_model(o.file));
@@ -46,9 +49,11 @@ int run(int argc, char** argv) {
 
   if (o.write_lp != nullptr) write_model(lp, o.write_lp, write_LP);
   if (o.write_mps != nullptr) write_model(lp, o.write_mps, write_MPS);
+  if (o.write_free_mps != nullptr) write_model(lp, o.write_free_mps, write_free_mps);
   if (o.print_model) print_lp(lp);
   const int status = o.parse_only ? 0 : solve_and_report(lp, o);
   finish_output(stdout, "standard output");
+  finish_warning_filter();
   return status;
 }
 

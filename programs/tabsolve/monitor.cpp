@@ -71,12 +71,12 @@ void print_progress(lp_model* lp, solve_monitor& m, double elapsed) {
   const int iterations = m.iterations_shown;
   if (lp->search == SEARCH_BEST_BOUND) {
     const bound_texts b = bound_and_gap(lp, m);
-    std::fprintf(stderr,
+    std::fprintf(console(),
                  "%6.0f s  iterations %10d  nodes %8d  open %8d  best %s  bound %s  gap %s\n",
                  elapsed, iterations, m.nodes_shown, lp->nodes_open, best, b.bound, b.gap);
     return;
   }
-  std::fprintf(stderr, "%6.0f s  iterations %10d  nodes %8d  depth %5d  best %s\n", elapsed,
+  std::fprintf(console(), "%6.0f s  iterations %10d  nodes %8d  depth %5d  best %s\n", elapsed,
                iterations, m.nodes_shown, Level, best);
 }
 

@@ -169,6 +169,8 @@ constexpr option_entry kOptions[] = {
    [](options& o, const char* v) { o.write_lp = v; }},
   {"write-mps", "FILE", "write the model as fixed-column MPS to FILE ('-': standard output)",
    [](options& o, const char* v) { o.write_mps = v; }},
+  {"write-free-mps", "FILE", "write the model as free-format MPS, no digit lost, to FILE",
+   [](options& o, const char* v) { o.write_free_mps = v; }},
   {"parse-only", nullptr, "read (and write) the model, but do not solve it",
    [](options& o, const char*) { o.parse_only = true; }},
   {"quiet", nullptr, "nothing on standard error but errors", [](options& o, const char*) { o.quiet = true; }},

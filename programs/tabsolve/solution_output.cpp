@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tabsolve.h"
@@ -88,13 +89,72 @@ void report_block(const lp_model* lp, const options& o, const std::vector<Real>&
   }
 }
 
+// A column as the report shows it: the MPS readers split a free column x
+// into x and a mirror x_ (x's coefficients negated, both in [0, infinite]),
+// and turn a column x with only an upper bound into x- = -x. The report
+// shows the column the file named, with its signed value.
+struct shown_column {
+  int positive;  // column index, or 0
+  int negative;  // column index subtracted, or 0
+  std::string label;
+};
+
+// Column k's entries are exactly column j's negated.
+bool is_mirror(const lp_model* lp, int j, int k) {
+  const int length = lp->col_end[j] - lp->col_end[j - 1];
+  if (lp->col_end[k] - lp->col_end[k - 1] != length) return false;
+  for (int e = 0; e < length; e++) {
+    const mat_entry& a = lp->mat[lp->col_end[j - 1] + e];
+    const mat_entry& b = lp->mat[lp->col_end[k - 1] + e];
+    if (a.row_nr != b.row_nr || a.value != -b.value) return false;
+  }
+  return true;
+}
+
+std::vector<shown_column> shown_columns(const lp_model* lp, bool merge_split) {
+  std::vector<shown_column> shown;
+  std::unordered_map<std::string, int> index;
+  if (merge_split && lp->has_names)
+    for (int j = 1; j <= lp->columns; j++) index.emplace(lp->col_names[j], j);
+  std::vector<char> merged(lp->columns + 1, 0);
+  auto free_range = [&](int j) {
+    const int v = lp->rows + j;
+    return lp->orig_lowbo[v] == 0 && lp->orig_upbo[v] >= lp->infinite;
+  };
+  for (int j = 1; j <= lp->columns; j++) {
+    if (merged[j]) continue;
+    shown_column c{j, 0, column_label(lp, j)};
+    if (!index.empty()) {
+      const std::string& name = lp->col_names[j];
+      const auto mirror = index.find(name + "_");
+      const std::string base = name.empty() ? "" : name.substr(0, name.size() - 1);
+      if (mirror != index.end() && mirror->second > j && free_range(j) &&
+          free_range(mirror->second) && is_mirror(lp, j, mirror->second)) {
+        c.negative = mirror->second;
+        merged[mirror->second] = 1;
+      } else if (!name.empty() && name.back() == '-' && !index.count(base)) {
+        c = shown_column{0, j, base};
+      }
+    }
+    shown.push_back(c);
+  }
+  return shown;
+}
+
 }  // namespace
 
 void print_solution_report(const lp_model* lp, const options& o) {
   const std::vector<Real>& best = lp->best_solution;
   std::printf("Value of objective function: %16.10g\n", printable(best[0]));
-  report_block(lp, o, best, lp->rows + 1, lp->columns, "columns",
-               [&](int j) { return column_label(lp, j); });
+  const std::vector<shown_column> columns = shown_columns(lp, o.format != kLpText);
+  std::vector<Real> values(columns.size() + 1, 0);
+  for (std::size_t k = 0; k < columns.size(); k++) {
+    const shown_column& c = columns[k];
+    values[k + 1] = (c.positive ? best[lp->rows + c.positive] : 0) -
+                    (c.negative ? best[lp->rows + c.negative] : 0);
+  }
+  report_block(lp, o, values, 1, static_cast<int>(columns.size()), "columns",
+               [&](int k) { return columns[k - 1].label; });
   if (o.constraints) {
     std::printf("\nActual values of the constraints:\n");
     report_block(lp, o, best, 1, lp->rows, "constraints", [&](int i) { return row_label(lp, i); });

@@ -55,6 +55,7 @@ struct options {
   bool verbose = false;
   const char* write_lp = nullptr;
   const char* write_mps = nullptr;
+  const char* write_free_mps = nullptr;
   bool parse_only = false;
   bool quiet = false;
   bool progress = false;
@@ -80,6 +81,12 @@ void finish_output(FILE* out, const char* label);
 void write_model(lp_model* lp, const char* path, void (*writer)(lp_model*, FILE*));
 // --quiet: standard error held back while reading and solving.
 void silence_stderr();
+// Every text on standard error once, repeats counted (warning_filter.cpp);
+// finish prints the counts. console() is where tabsolve's own lines go
+// meanwhile (progress), past the filter.
+void start_warning_filter();
+void finish_warning_filter();
+FILE* console();
 
 enum class stop_reason { none, time_limit, node_limit, interrupt, gap };
 
