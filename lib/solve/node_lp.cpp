@@ -116,6 +116,7 @@ int dual_method_node(const Real* upbo, const Real* lowbo) {
 int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
                   const int* bas) {
   Solve_trouble = Trouble::none;
+  forget_dual_method_answer();
   load_node(upbo, lowbo, basis, lower, bas);
   if (Lp->lp_method == LP_METHOD_DUAL) return dual_method_node(upbo, lowbo);
   if (Lp->perturb_bounds) perturb_column_bounds();

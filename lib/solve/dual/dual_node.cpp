@@ -315,3 +315,13 @@ bool dual_method_duals(Real* duals) {
   }
   return true;
 }
+
+bool dual_method_row_prices(Real* y) {
+  const DualNode& s = node();
+  if (!s.duals_ready || static_cast<int>(s.row_dual.size()) != Rows) return false;
+  y[0] = 1;
+  for (int r = 1; r <= Rows; r++) y[r] = -static_cast<Real>(s.row_dual[r - 1]);
+  return true;
+}
+
+void forget_dual_method_answer() { node().duals_ready = false; }

@@ -3,7 +3,8 @@
 // the known optimum within 1e-6 relative with a point that passes the
 // rows and bounds; and the engine by itself on the same LP with its rows
 // and columns in reverse order. forplan, as the fixed-column reader reads
-// it (row names cut at a blank), is infeasible.
+// it (row names cut at a blank), is infeasible. Then MIPLIB models through
+// both searches on the dual method.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "basis_factor.h"
 #include "dual_simplex.h"
 #include "solver_fixtures.h"
 #include "test_support.h"
@@ -22,22 +22,6 @@ using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
 namespace {
-
-// While the basis factor is the dense stand-in, a model of more rows than
-// this takes minutes: such models are left to bench/lp_methods_netlib.sh.
-constexpr int kDenseFactorRowLimit = 1200;
-
-bool factor_is_dense() {
-  const int m = 200;
-  std::vector<int> start(1, 0), row;
-  std::vector<double> value;
-  BasisFactor f;
-  f.set_matrix(m, 0, start.data(), row.data(), value.data());
-  std::vector<int> basic(m);
-  for (int i = 0; i < m; i++) basic[i] = i;
-  f.factorize(basic);
-  return f.nonzeros() >= static_cast<long>(m) * m / 2;
-}
 
 lp_model* read_model(const std::string& path) {
   FILE* in = std::fopen(path.c_str(), "r");
@@ -94,9 +78,7 @@ LpData reversed_lp(const lp_model* lp) {
 
 TEST(DualMethodNetlib, EveryModelReachesTheKnownOptimum) {
   if (!have_data()) GTEST_SKIP() << "no model folder";
-  const bool dense = factor_is_dense();
   for (const KnownOptimum& k : known_optima("netlib")) {
-    if (dense && k.rows > kDenseFactorRowLimit) continue;
     SCOPED_TRACE(k.name);
     for (bool scaled : {false, true}) {
       lp_model* lp = read_model(k.file);
@@ -114,8 +96,6 @@ TEST(DualMethodNetlib, EveryModelReachesTheKnownOptimum) {
         EXPECT_LT(relative_error(value, k.value), 1e-6)
             << (scaled ? "scaled: " : "as read: ") << value << " against " << k.value;
         EXPECT_EQ(lp->recoveries, 0) << "the careful path had to step in";
-        std::vector<Real> x(lp->columns + 1, 0);
-        for (int j = 1; j <= lp->columns; j++) x[j] = lp->best_solution[lp->rows + j];
       }
       delete_lp(lp);
     }
@@ -124,9 +104,7 @@ TEST(DualMethodNetlib, EveryModelReachesTheKnownOptimum) {
 
 TEST(DualMethodNetlib, TheEngineReachesTheOptimumInReverseOrder) {
   if (!have_data()) GTEST_SKIP() << "no model folder";
-  const bool dense = factor_is_dense();
   for (const KnownOptimum& k : known_optima("netlib")) {
-    if (dense && k.rows > kDenseFactorRowLimit) continue;
     if (k.name == "forplan") continue;
     SCOPED_TRACE(k.name);
     lp_model* lp = read_model(k.file);
@@ -136,9 +114,47 @@ TEST(DualMethodNetlib, TheEngineReachesTheOptimumInReverseOrder) {
     ASSERT_EQ(engine.solve(), DualStatus::optimal);
     // The stored objective is negated while maximising.
     const double value = lp->maximise ? -engine.result().objective : engine.result().objective;
-    EXPECT_LT(relative_error(value + static_cast<double>(lp->orig_rh[0]) * 0, k.value), 1e-6)
+    EXPECT_LT(relative_error(value, k.value), 1e-6)
         << value << " against " << k.value;
     delete_lp(lp);
+  }
+}
+
+// MIPLIB models that both searches finish within seconds on the dual
+// method: every node from its parent's basis, reduced-cost fixing from the
+// dual method's own prices. egout needs a tighter integrality tolerance to
+// reach the published optimum.
+TEST(DualMethodMiplib, BothSearchesReachTheKnownOptimum) {
+  if (!have_data()) GTEST_SKIP() << "no model folder";
+  struct Case {
+    const char* name;
+    bool depth_first_too;
+    double epsilon;
+  };
+  const Case cases[] = {{"p0033", true, 0},  {"flugpl", true, 0}, {"stein27", true, 0},
+                        {"enigma", false, 0}, {"lseu", false, 0}, {"mod008", false, 0},
+                        {"p0201", false, 0}, {"bell5", false, 0}, {"gt2", false, 0},
+                        {"egout", false, 1e-4}};
+  for (const Case& c : cases) {
+    double known = 0;
+    for (const KnownOptimum& k : known_optima("miplib3"))
+      if (k.name == c.name) known = k.value;
+    for (short search : {SEARCH_BEST_BOUND, SEARCH_DEPTH_FIRST}) {
+      if (search == SEARCH_DEPTH_FIRST && !c.depth_first_too) continue;
+      SCOPED_TRACE(std::string(c.name) + (search == SEARCH_BEST_BOUND ? " best-bound" : " depth-first"));
+      lp_model* lp = read_model(data_dir() + "/miplib3/" + c.name + ".mps");
+      ASSERT_NE(lp, nullptr);
+      if (c.epsilon > 0) lp->epsilon = c.epsilon;
+      set_search(lp, search);
+      set_lp_method(lp, LP_METHOD_DUAL);
+      CaptureStderr();
+      const int status = solve(lp);
+      GetCapturedStderr();
+      ASSERT_EQ(status, STAT_OPTIMUM);
+      EXPECT_LT(relative_error(d(lp->best_solution[0]), known), 1e-6)
+          << d(lp->best_solution[0]) << " against " << known;
+      delete_lp(lp);
+    }
   }
 }
 
