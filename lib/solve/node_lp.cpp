@@ -81,6 +81,8 @@ const char* trouble_name(Trouble trouble) {
       return "stall";
     case Trouble::failed_check:
       return "optimum fails the check";
+    case Trouble::no_dual_verdict:
+      return "no verdict of the dual method";
     case Trouble::none:
       break;
   }
@@ -117,7 +119,7 @@ int dual_method_node(const Real* upbo, const Real* lowbo) {
   shift_lower_bounds();
   const int result = solve_by_dual_method(upbo, lowbo);
   if (result != STAT_FAILED) return result;
-  Solve_trouble = Trouble::failed_check;
+  Solve_trouble = Trouble::no_dual_verdict;
   return recover(upbo, lowbo, false);
 }
 
