@@ -251,6 +251,22 @@ TEST(DualMethod, SolvesFreeColumns) {
   delete_lp(lp);
 }
 
+short after_five_polls(lp_model*, void* data) {
+  int* polls = static_cast<int*>(data);
+  return ++*polls >= 5 ? TRUE : FALSE;
+}
+
+TEST(DualMethod, StopsWhenTheBreakOffHookAsks) {
+  lp_model* lp = transportation(12);
+  set_lp_method(lp, LP_METHOD_DUAL);
+  int polls = 0;
+  set_break_off(lp, after_five_polls, &polls);
+  EXPECT_EQ(solve(lp), STAT_LIMIT_NONE);
+  EXPECT_TRUE(lp->broken_off);
+  EXPECT_LT(lp->iterations_total, 10);
+  delete_lp(lp);
+}
+
 TEST(DualMethod, IsChosenOnlyByTheCaller) {
   lp_model* lp = make_lp(1, 1);
   EXPECT_EQ(lp->lp_method, LP_METHOD_SPECIFIED);

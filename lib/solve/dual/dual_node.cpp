@@ -25,6 +25,11 @@ namespace {
 constexpr double kNone = std::numeric_limits<double>::infinity();
 // A certificate's margin must exceed this share of the magnitudes it sums.
 constexpr Real kCertificateTolerance = 1e-9;
+// Iterations the engine may take on one relaxation before the careful path
+// takes it over (far beyond what any solvable LP needs: a guard against
+// cycling).
+constexpr long kIterationBudget = 100000;
+constexpr long kIterationsPerVariable = 20;
 
 struct DualNode {
   DualSimplex engine;
@@ -229,6 +234,7 @@ bool poll_break_off(void*) { return break_off_requested(); }
 int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   DualOptions options;
   options.break_off = poll_break_off;
+  options.iteration_limit = kIterationBudget + kIterationsPerVariable * static_cast<long>(Sum);
   const DualStatus status = s.engine.solve(options);
   const DualResult& r = s.engine.result();
   Lp->iteration_count += static_cast<int>(r.iterations);
