@@ -2,7 +2,8 @@
 //
 // Pricing: the leaving row maximises infeasibility^2 / w over the dual
 // steepest-edge weights w_p = |e_p B^-1|^2, updated exactly after each
-// pivot (one more ftran, of rho).
+// pivot (one more ftran, of rho), or over Devex reference weights, which
+// follow the pivot column alone and cost no solve.
 //
 // The ratio test flips bounds ("long steps"): along the dual ray the dual
 // objective rises with slope |delta| (the leaving variable's infeasibility);
@@ -181,12 +182,17 @@ Outcome DualSimplex::Engine::dual_iteration() {
     flips.clear();
   }
 
-  // Dual steepest-edge: tau = B^-1 rho, w_p = |rho|^2 exactly.
-  double wp = 0;
-  for (int c = 0; c < rho.count; c++) wp += rho.value[rho.index[c]] * rho.value[rho.index[c]];
-  tau.clear();
-  for (int c = 0; c < rho.count; c++) tau.add(rho.index[c], rho.value[rho.index[c]]);
-  factor.ftran(tau);
+  // Dual steepest-edge: tau = B^-1 rho, w_p = |rho|^2 exactly. Devex
+  // keeps the weight of the pivot row as it stands and needs no tau.
+  const bool devex = options->pricing == DualPricing::devex;
+  double wp = weight[p];
+  if (!devex) {
+    wp = 0;
+    for (int c = 0; c < rho.count; c++) wp += rho.value[rho.index[c]] * rho.value[rho.index[c]];
+    tau.clear();
+    for (int c = 0; c < rho.count; c++) tau.add(rho.index[c], rho.value[rho.index[c]]);
+    factor.ftran(tau);
+  }
 
   // The primal step: the leaving variable reaches its bound.
   const double target = to_lower ? lower[leaving] : upper[leaving];
@@ -198,14 +204,18 @@ Outcome DualSimplex::Engine::dual_iteration() {
     x[basic[pos]] -= theta * a;
     if (pos != p) {
       const double ratio = a / alpha_pq;
-      const double w = weight[pos] + ratio * (ratio * wp - 2 * tau.value[pos]);
-      weight[pos] = std::max(w, std::max(kMinWeight, ratio * ratio));
+      if (devex) {
+        weight[pos] = std::max(weight[pos], ratio * ratio * wp);
+      } else {
+        const double w = weight[pos] + ratio * (ratio * wp - 2 * tau.value[pos]);
+        weight[pos] = std::max(w, std::max(kMinWeight, ratio * ratio));
+      }
     }
   }
   x[q] += theta;
   x[leaving] = target;
-  weight[p] = std::max(wp / (alpha_pq * alpha_pq), kMinWeight);
-  tau.clear();
+  weight[p] = std::max(wp / (alpha_pq * alpha_pq), devex ? 1.0 : kMinWeight);
+  if (!devex) tau.clear();
 
   // The dual step.
   if (t != 0) {

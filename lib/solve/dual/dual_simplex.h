@@ -39,12 +39,17 @@ struct LpData {
   std::vector<double> row_lower, row_upper;  // [0..rows-1]
 };
 
+// How the leaving row is priced: dual steepest edge (exact weights, one
+// more ftran per iteration) or Devex (reference weights, no extra solve).
+enum class DualPricing { steepest_edge, devex };
+
 struct DualOptions {
   long iteration_limit = -1;  // no limit when negative
   // Polled once per iteration; TRUE stops the solve (broken_off).
   bool (*break_off)(void* data) = nullptr;
   void* break_off_data = nullptr;
   bool perturb = true;  // cost perturbation against degeneracy
+  DualPricing pricing = DualPricing::steepest_edge;
 };
 
 struct DualResult {
