@@ -441,11 +441,13 @@ void set_break_off(lp_model* lp, break_off_func func, void* data);
 // Chooses the search solve runs on a model with integer columns:
 // SEARCH_DEPTH_FIRST (the default) or SEARCH_BEST_BOUND, which solves the
 // open node with the best bound next, plunges for early incumbents and keeps
-// best_bound and nodes_open up to date. Any other value fails with
-// "Unknown search %d".
+// best_bound and nodes_open up to date; its node LPs are solved by the dual
+// method (set_lp_method), each from its parent's optimal basis, whichever
+// method is set. Any other value fails with "Unknown search %d".
 void set_search(lp_model* lp, short search);
 // Chooses the method that solves every LP relaxation of solve and lag_solve
-// (the root, each node of either search, each subproblem):
+// (the root, each node of either search, each subproblem; the best-bound
+// search uses the dual method in any case):
 // LP_METHOD_SPECIFIED (the default, the classic simplex) or LP_METHOD_DUAL,
 // a bounded dual simplex in double precision on its own scaled copy of the
 // model, whose verdicts come back in the same layout and signs (solution,
