@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "presolve.h"
 #include "solver.h"
 
 namespace {
@@ -448,8 +449,10 @@ int Search::run() {
 }  // namespace
 
 int best_bound_search() {
+  const int presolved = start_presolved_search();
+  if (presolved != kSearchGoesOn) return presolved;
   Search search;
-  return search.run();
+  return end_presolved_search(search.run());
 }
 
 void set_search(lp_model* lp, short search) {
