@@ -89,7 +89,11 @@ class Model:
                 if rng_ is not None:
                     out.append(f"    {'RNG':<8}  {name:<8}  {number(rng_):>12}")
         bounds = []
-        for cname, _, lower, upper, _ in self.cols:
+        for cname, _, lower, upper, integer in self.cols:
+            if integer and upper == math.inf and lower != -math.inf:
+                # Some readers give an integer column without an upper bound
+                # the upper bound 1; PL says plainly that it has none.
+                bounds.append(("PL", cname, None))
             if lower == -math.inf and upper == math.inf:
                 bounds.append(("FR", cname, None))
             elif lower == upper:
