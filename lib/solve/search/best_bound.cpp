@@ -336,7 +336,9 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   const std::vector<Real> x(Solution, Solution + Sum + 1);
   std::vector<BoundChange> fixes;
   if (incumbent_ < Infinite) {
-    const Real limit = step_ > 0 ? incumbent_ - step_ + kStepSlack * step_ : incumbent_;
+    // Only a found point's value is on the step's grid; a cutoff is not,
+    // and values up to it stay admissible.
+    const Real limit = step_ > 0 && found_ ? incumbent_ - step_ + kStepSlack * step_ : incumbent_;
     fix_by_reduced_costs(z, limit, up_.data(), low_.data(), fixes);
     for (const BoundChange& f : fixes) {
       up_[f.v] = f.upbo;
