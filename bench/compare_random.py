@@ -33,6 +33,9 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 REL_TOL = 1e-6
+# Integer programs' optima are also compared to this absolute tolerance:
+# with costs near 1e9, one unit is far below the relative one.
+MILP_ABS_TOL = 1e-3
 TIME_LIMIT = 60
 
 
@@ -152,11 +155,16 @@ def random_model(rng, integer_program):
     else:
         n, rows = rng.randint(4, 14), rng.randint(3, 10)
         wide = rng.random() < 0.5
+    # A fifth of the integer programs have costs near 1e9, where a relative
+    # tolerance on the objective spans whole units.
+    large_costs = integer_program and rng.random() < 0.2
     point = []
     for j in range(n):
         integer = integer_program and rng.random() < 0.8
         lo, up, x = random_bounds(rng, integer)
         cost = coefficient(rng, wide) if rng.random() < 0.85 else 0.0
+        if large_costs and cost != 0:
+            cost = rng.choice([-1, 1]) * 1e9 + cost
         m.cols.append([f"C{j + 1}", cost, lo, up, integer])
         point.append(x)
     # Integer columns first, in one marker block.
@@ -354,14 +362,15 @@ def coin(program, path, cwd):
 
 # ---------------------------------------------------------------- comparison
 
-def same(a, b):
+def same(a, b, integer=False):
     if a[0] != b[0]:
         return False
     if a[0] != "optimal":
         return True
     if a[1] is None or b[1] is None:
         return False
-    return abs(a[1] - b[1]) <= REL_TOL * max(1.0, abs(a[1]), abs(b[1]))
+    tol = REL_TOL * max(1.0, abs(a[1]), abs(b[1]))
+    return abs(a[1] - b[1]) <= (min(tol, MILP_ABS_TOL) if integer else tol)
 
 
 def kind_of(mine, truth):
@@ -394,18 +403,18 @@ def compare_one(task):
     g = glpsol(path, integer, workdir)
     p = coin("cbc" if integer else "clp", path, workdir)
     results = []
-    agree = same(g, p)
+    agree = same(g, p, integer)
     truth = g if agree else None
     for label, args in (MILP_SETTINGS if integer else LP_SETTINGS):
         mine = ours(tabsolve, path, args, workdir)
         if truth is None:
             results.append((label, "peers disagree", path, mine, g, p))
             continue
-        results.append((label, None if same(mine, truth) else kind_of(mine, truth), path, mine, truth, p))
+        results.append((label, None if same(mine, truth, integer) else kind_of(mine, truth), path, mine, truth, p))
         if integer:
             for clabel, cutoff, expected in cutoff_cases(truth):
                 mine = ours(tabsolve, path, args + ["--cutoff", repr(cutoff)], workdir)
-                verdict = None if same(mine, expected) else kind_of(mine, expected)
+                verdict = None if same(mine, expected, integer) else kind_of(mine, expected)
                 results.append((f"{label} {clabel}", verdict, path, mine, expected, cutoff))
     return made, results
 

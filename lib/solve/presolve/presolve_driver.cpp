@@ -28,6 +28,9 @@ namespace {
 
 // Reduction rounds at most: later rounds rarely find much.
 constexpr int kMaxRounds = 20;
+// Relative amount by which a settled point must beat the cutoff: the
+// rounding in its objective, far below one unit of a value near 1e10.
+constexpr Real kBetterTolerance = 1e-11;
 
 struct Session {
   lp_model* user = nullptr;
@@ -105,7 +108,7 @@ int solve_without_search(const Session& s) {
   const Real incumbent = Best_solution[0];
   fill_solution(x);
   const Real value = Best_solution[0];
-  const Real tolerance = 1e-9 * std::max<Real>(1, std::fabs(incumbent));
+  const Real tolerance = kBetterTolerance * std::max<Real>(1, std::fabs(incumbent));
   const bool better = std::fabs(incumbent) >= Infinite ||
                       (Maximise ? value > incumbent + tolerance : value < incumbent - tolerance);
   if (!better || !point_satisfies_model(Best_solution, Orig_upbo, Orig_lowbo, true)) {

@@ -37,8 +37,10 @@
 
 namespace {
 
-// Relative tolerance below which a key is not better than another.
-constexpr Real kKeyTolerance = 1e-9;
+// Relative tolerance below which a key is not better than another: the
+// node LPs' accuracy, far below one unit of an objective near 1e10 (1e-9
+// pruned points up to ten units better).
+constexpr Real kKeyTolerance = 1e-11;
 // A key divided by the objective's step is rounded up after this is taken
 // off, so rounding noise in the LP cannot lift a bound past an integer.
 constexpr Real kStepSlack = 1e-6;
@@ -90,6 +92,7 @@ class Search {
 
  private:
   Real bound_of(Real key) const;
+  Real worth_limit() const;
   bool useless(Real bound) const;
   void publish(const Node* current);
   void load_bounds(const Node& node);
@@ -140,10 +143,20 @@ Real Search::bound_of(Real key) const {
   return step_ * std::ceil(static_cast<double>(key / step_ - kStepSlack));
 }
 
+// Keys at or above this cannot beat the incumbent. With a step, the slack
+// of the bounds' rounding, however large the values: a tolerance relative
+// to the incumbent pruned points whole steps better once values neared 1e10.
+// Not half a step: an incumbent integral only within epsilon lies off the
+// grid, and a point on the grid just below it is better.
+Real Search::worth_limit() const {
+  if (step_ > 0) return incumbent_ - kStepSlack * step_;
+  return incumbent_ - kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
+}
+
 // Nothing below a node with this bound can beat the incumbent.
 bool Search::useless(Real bound) const {
   if (!(incumbent_ < Infinite)) return false;
-  return bound >= incumbent_ - kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
+  return bound >= worth_limit();
 }
 
 // The best bound and the open node count, for a caller's break-off hook.
@@ -214,8 +227,7 @@ void Search::record_incumbent() {
         Maximise ? Best_solution[0] > Lp->stop_value : Best_solution[0] < Lp->stop_value;
     if (past) Break_bb = TRUE;
   }
-  const Real limit = incumbent_ - kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
-  open_.prune(limit);
+  open_.prune(worth_limit());
 }
 
 // Rounds the node's point x, fixes the integer columns there and solves for
