@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dual_node.h"
 #include "solver.h"
 #include "tabmodel.h"
 
@@ -99,12 +100,24 @@ int recover(const Real* upbo, const Real* lowbo) {
   return result;
 }
 
+// With the dual method chosen it solves the node (bounds shifted as for the
+// specified simplex, so its answer reads the same); the careful path takes
+// what it cannot answer.
+int dual_method_node(const Real* upbo, const Real* lowbo) {
+  shift_lower_bounds();
+  const int result = solve_by_dual_method(upbo, lowbo);
+  if (result != STAT_FAILED) return result;
+  Solve_trouble = Trouble::failed_check;
+  return recover(upbo, lowbo);
+}
+
 }  // namespace
 
 int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
                   const int* bas) {
   Solve_trouble = Trouble::none;
   load_node(upbo, lowbo, basis, lower, bas);
+  if (Lp->lp_method == LP_METHOD_DUAL) return dual_method_node(upbo, lowbo);
   if (Lp->perturb_bounds) perturb_column_bounds();
   if (!Lp->eta_ok) prepare_and_invert();
   int result = solvelp();

@@ -41,6 +41,7 @@ struct options {
   bool ceiling = false;
   bool random_branching = false;
   short search = SEARCH_DEPTH_FIRST;
+  short lp_method = LP_METHOD_SPECIFIED;
   bool stop_at = false;
   Real stop_value = 0;
   bool cutoff_given = false;
