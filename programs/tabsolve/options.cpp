@@ -136,6 +136,8 @@ constexpr option_entry kOptions[] = {
    set_search_by_name},
   {"method", "NAME", "specified (the default), or dual: the dual simplex solves every LP",
    set_method_by_name},
+  {"no-heuristics", nullptr, "best-bound search: no diving, feasibility pump or local search",
+   [](options& o, const char*) { o.heuristics = false; }},
   {"random-branching", nullptr, "branch on a fractional column drawn at random (depth-first only)",
    [](options& o, const char*) { o.random_branching = true; }},
   {"stop-at", "VALUE", "stop at the first integer solution better than VALUE",

@@ -38,6 +38,7 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   if (o.random_branching) lp->random_branching = TRUE;
   set_search(lp, o.search);
   set_lp_method(lp, o.lp_method);
+  set_heuristics(lp, o.heuristics ? TRUE : FALSE);
   if (o.stop_at) {
     lp->stop_at_value = TRUE;
     lp->stop_value = o.stop_value;

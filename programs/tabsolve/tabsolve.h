@@ -42,6 +42,7 @@ struct options {
   bool random_branching = false;
   short search = SEARCH_DEPTH_FIRST;
   short lp_method = LP_METHOD_SPECIFIED;
+  bool heuristics = true;  // the best-bound search's primal heuristics
   bool stop_at = false;
   Real stop_value = 0;
   bool cutoff_given = false;

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "heuristics.h"
 #include "solver.h"
 
 namespace {
@@ -98,6 +99,7 @@ class Search {
   std::shared_ptr<const StoredBasis> snapshot() const;
   void record_incumbent();
   void try_rounding(const std::vector<Real>& x, const StoredBasis& start);
+  void try_heuristics(HeuristicEvent event, const Real* x);
   Probe probe(int v, bool up, Real value, Real z, const StoredBasis& start);
   int select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down, Probe* up);
   void branch(std::unique_ptr<Node> node, Real z);
@@ -119,6 +121,9 @@ class Search {
   // its subtree is unexplored, so the search's bound can never pass it.
   Real unresolved_ = Infinite;
   std::unique_ptr<Node> next_;  // the child a plunge goes on with
+  PrimalHeuristics heuristics_;
+  std::shared_ptr<const StoredBasis> root_start_;  // the root LP's final basis
+  bool heuristics_due_ = false;  // an incumbent was recorded since they last ran
 };
 
 Search::Search()
@@ -213,6 +218,7 @@ void Search::record_incumbent() {
   }
   const Real limit = incumbent_ - kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
   open_.prune(limit);
+  heuristics_due_ = true;
 }
 
 // Rounds the node's point x, fixes the integer columns there and solves for
@@ -226,6 +232,30 @@ void Search::try_rounding(const std::vector<Real>& x, const StoredBasis& start) 
     if (Must_be_int[v]) probe_up_[v] = probe_low_[v] = point[v];
   if (solve_from(start, probe_up_, probe_low_) != STAT_OPTIMUM) return;
   if (!useless(objective_key(Solution[0]))) record_incumbent();
+}
+
+// The primal heuristics' point, if any: its integer columns fixed in the
+// root bounds and the others solved from the root basis, so that it passes
+// the checks of every node and its duals are an LP's. Better than the
+// incumbent, it becomes it.
+void Search::try_heuristics(HeuristicEvent event, const Real* x) {
+  heuristics_due_ = false;
+  if (!Lp->heuristics || !root_start_) return;
+  const HeuristicOffer offer =
+      heuristics_.suggest(event, root_up_.data(), root_low_.data(), x, root_start_->bas.data(),
+                          root_start_->lower.data(), Best_solution, incumbent_);
+  if (!offer.found) return;
+  probe_up_ = root_up_;
+  probe_low_ = root_low_;
+  for (int v = Rows + 1; v <= Sum; v++) {
+    if (!Must_be_int[v]) continue;
+    const Real value = Lp->scaling_active ? offer.point[v] / Lp->scale[v] : offer.point[v];
+    probe_up_[v] = probe_low_[v] = value;
+  }
+  if (solve_from(*root_start_, probe_up_, probe_low_) != STAT_OPTIMUM) return;
+  if (useless(objective_key(Solution[0]))) return;
+  record_incumbent();
+  if (Lp->verbose) std::fprintf(stderr, "incumbent from %s\n", offer.source);
 }
 
 // Solves the child of the node being branched (key z) that moves v up or
@@ -347,6 +377,10 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   }
   const auto start = snapshot();
   if (node->depth == 1 && !found_) try_rounding(x, *start);
+  if (node->depth == 1) {
+    root_start_ = start;
+    try_heuristics(HeuristicEvent::root, x.data());
+  }
   Probe down, up;
   const int v = select(x, z, *start, &down, &up);
   if (v == 0) return;
@@ -396,6 +430,7 @@ int Search::run() {
   int root_status = STAT_INFEASIBLE;
   bool root_worse = false;
   while (true) {
+    if (heuristics_due_) try_heuristics(HeuristicEvent::incumbent, nullptr);
     std::unique_ptr<Node> node = std::move(next_);
     if (!node) {
       if (open_.empty()) break;
@@ -449,6 +484,8 @@ int best_bound_search() {
   Search search;
   return search.run();
 }
+
+void set_heuristics(lp_model* lp, short on) { lp->heuristics = on ? TRUE : FALSE; }
 
 void set_search(lp_model* lp, short search) {
   if (search != SEARCH_DEPTH_FIRST && search != SEARCH_BEST_BOUND)
