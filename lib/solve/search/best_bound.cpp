@@ -430,7 +430,7 @@ int Search::run() {
   int root_status = STAT_INFEASIBLE;
   bool root_worse = false;
   while (true) {
-    if (heuristics_due_) try_heuristics(HeuristicEvent::incumbent, nullptr);
+    if (heuristics_due_ && !Break_bb) try_heuristics(HeuristicEvent::incumbent, nullptr);
     std::unique_ptr<Node> node = std::move(next_);
     if (!node) {
       if (open_.empty()) break;
