@@ -8,6 +8,7 @@
 //   build/bin/milp_bench --benchmark_counters_tabular=true --benchmark_filter='p0033|lseu'
 //   build/bin/milp_bench --limit=60 --no-depth-first --no-cbc
 //   build/bin/milp_bench --no-heuristics   (the best-bound search without them)
+//   build/bin/milp_bench --limit=60 --no-depth-first --no-cbc --method=dual
 //
 // Counters: bb_* the best-bound search, df_* the depth-first one; *_st the
 // solve status (0 optimum, 6 stopped with an incumbent, 7 stopped without,
@@ -42,6 +43,7 @@ struct Options {
   bool depth_first = true;
   bool cbc = true;
   bool heuristics = true;  // the best-bound search's primal heuristics
+  short lp_method = LP_METHOD_SPECIFIED;  // --method=dual: the dual simplex solves every LP
 };
 Options options;
 
@@ -133,6 +135,7 @@ Outcome run(const std::string& path, short search) {
   lp_model* lp = read_mps(in, FALSE);
   std::fclose(in);
   set_search(lp, search);
+  set_lp_method(lp, options.lp_method);
   set_heuristics(lp, options.heuristics ? TRUE : FALSE);
   Watch watch;
   watch.start = Clock::now();
@@ -201,6 +204,8 @@ void parse_options(int* argc, char** argv) {
       options.depth_first = false;
     else if (std::strcmp(argv[i], "--no-heuristics") == 0)
       options.heuristics = false;
+    else if (std::strcmp(argv[i], "--method=dual") == 0)
+      options.lp_method = LP_METHOD_DUAL;
     else if (std::strcmp(argv[i], "--no-cbc") == 0)
       options.cbc = false;
     else

@@ -143,12 +143,15 @@ std::vector<OptimumCase> optimum_cases() {
 TEST(DualSimplex, ReachesTheOptimumOfHandMadeCases) {
   for (const OptimumCase& c : optimum_cases()) {
     SCOPED_TRACE(c.name);
-    for (bool scale : {false, true}) {
-      DualSimplex s;
-      s.load(c.lp, scale);
-      s.solve();
-      expect_optimal(c.lp, s.result(), c.objective);
-    }
+    for (bool scale : {false, true})
+      for (DualPricing pricing : {DualPricing::steepest_edge, DualPricing::devex}) {
+        DualSimplex s;
+        s.load(c.lp, scale);
+        DualOptions options;
+        options.pricing = pricing;
+        s.solve(options);
+        expect_optimal(c.lp, s.result(), c.objective);
+      }
   }
 }
 
@@ -245,6 +248,12 @@ TEST(DualSimplex, SolvesRandomLpsAsTheirDualsProve) {
     s.solve();
     ASSERT_EQ(s.result().status, DualStatus::optimal);
     expect_optimal(lp, s.result(), s.result().objective);
+    DualSimplex devex;
+    devex.load(lp);
+    DualOptions options;
+    options.pricing = DualPricing::devex;
+    devex.solve(options);
+    expect_optimal(lp, devex.result(), s.result().objective);
   }
 }
 

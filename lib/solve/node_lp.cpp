@@ -6,9 +6,11 @@
 // rebuilds the factor and runs the specified simplex. Only where that fails
 // (a singular basis, a zero pivot right after an inversion, a stall, or an
 // optimum whose point misses a row or a bound) does the recovery path solve
-// the relaxation again, from the basis the failure left; a verbose model is
-// told so in one line. A point the recovery path cannot make pass the check
-// is a failure, never an optimum.
+// the relaxation again, from the basis the failure left: the dual method
+// first, then the careful simplex where that has no verdict; a verbose
+// model is told so in one line. A point the recovery path cannot make pass
+// the check is a failure, never an optimum. With the dual method chosen,
+// it solves every node, and the careful simplex stands behind it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,18 +81,28 @@ const char* trouble_name(Trouble trouble) {
       return "stall";
     case Trouble::failed_check:
       return "optimum fails the check";
+    case Trouble::no_dual_verdict:
+      return "no verdict of the dual method";
     case Trouble::none:
       break;
   }
   return "failure";
 }
 
-int recover(const Real* upbo, const Real* lowbo) {
+// The dual method first (unless it is the one that just failed), from the
+// basis the failure left; the careful simplex where it has no verdict.
+int recover(const Real* upbo, const Real* lowbo, bool dual_first) {
   Lp->recoveries++;
   if (Lp->verbose)
     std::fprintf(stderr, "recovery: %s at level %d, solving the relaxation again carefully\n",
                  trouble_name(Solve_trouble), Level);
   Solve_trouble = Trouble::none;
+  if (dual_first) {
+    const int before = Lp->iterations_total;
+    const int result = solve_by_dual_method(upbo, lowbo);
+    Lp->recovery_iterations += Lp->iterations_total - before;
+    if (result != STAT_FAILED) return result;
+  }
   int result = recover_lp();
   if (result == STAT_OPTIMUM) {
     construct_solution(Solution);
@@ -107,8 +119,8 @@ int dual_method_node(const Real* upbo, const Real* lowbo) {
   shift_lower_bounds();
   const int result = solve_by_dual_method(upbo, lowbo);
   if (result != STAT_FAILED) return result;
-  Solve_trouble = Trouble::failed_check;
-  return recover(upbo, lowbo);
+  Solve_trouble = Trouble::no_dual_verdict;
+  return recover(upbo, lowbo, false);
 }
 
 }  // namespace
@@ -116,6 +128,7 @@ int dual_method_node(const Real* upbo, const Real* lowbo) {
 int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
                   const int* bas) {
   Solve_trouble = Trouble::none;
+  forget_dual_method_answer();
   load_node(upbo, lowbo, basis, lower, bas);
   if (Lp->lp_method == LP_METHOD_DUAL) return dual_method_node(upbo, lowbo);
   if (Lp->perturb_bounds) perturb_column_bounds();
@@ -136,5 +149,5 @@ int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const
     Solve_trouble = Trouble::failed_check;
   }
   if (Solve_trouble == Trouble::none) return result;
-  return recover(upbo, lowbo);
+  return recover(upbo, lowbo, true);
 }

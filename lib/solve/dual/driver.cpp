@@ -26,7 +26,7 @@ DualStatus DualSimplex::Engine::solve(const DualOptions& opts) {
   costs_changed = false;
   for (int k = 0; k < nt; k++)
     if (status[k] != VarStatus::basic) place_nonbasic(k);
-  refactor();
+  if (!factor_valid) refactor();
   compute_primal();
   compute_dual();
 

@@ -25,7 +25,7 @@ constexpr double kDropTolerance = 1e-14;   // entries below are dropped from spa
 constexpr double kMinWeight = 1e-6;        // floor of the steepest-edge weights
 
 // What a run of one of the loops ended with.
-enum class Outcome { optimal, infeasible, unbounded, limit, broken_off, failed, restart };
+enum class Outcome { optimal, infeasible, unbounded, limit, broken_off, failed, restart, rejected };
 
 struct DualSimplex::Engine {
   // The scaled copy.
@@ -55,6 +55,8 @@ struct DualSimplex::Engine {
   std::vector<double> pivot_row;  // [nt], alpha^ of the pivot row (nonbasic entries)
   std::vector<int> pivot_list;    // its nonzeros
   std::vector<char> in_list;      // [nt]
+  std::vector<char> rejected;     // [nt], passed over by the ratio test until the next pivot
+  std::vector<int> rejected_list;
 
   // Statistics and limits of the current solve.
   long iterations = 0;

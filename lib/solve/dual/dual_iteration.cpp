@@ -2,7 +2,8 @@
 //
 // Pricing: the leaving row maximises infeasibility^2 / w over the dual
 // steepest-edge weights w_p = |e_p B^-1|^2, updated exactly after each
-// pivot (one more ftran, of rho).
+// pivot (one more ftran, of rho), or over Devex reference weights, which
+// follow the pivot column alone and cost no solve.
 //
 // The ratio test flips bounds ("long steps"): along the dual ray the dual
 // objective rises with slope |delta| (the leaving variable's infeasibility);
@@ -75,7 +76,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
   static thread_local std::vector<Candidate> cand;
   cand.clear();
   for (int k : pivot_list) {
-    if (status[k] == VarStatus::basic || lower[k] == upper[k]) continue;
+    if (status[k] == VarStatus::basic || lower[k] == upper[k] || rejected[k]) continue;
     const double a = s * pivot_row[k];
     if (std::fabs(a) < kPivotTolerance) continue;
     const VarStatus st = status[k];
@@ -112,7 +113,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
       }
     }
     if (best < 0) break;  // cannot happen: the smallest ratio lies within the bound
-    if (slope - drop > 0 && std::isfinite(drop)) {
+    if (slope - drop > kPrimalTolerance && std::isfinite(drop)) {
       // The whole group flips; the step goes on.
       slope -= drop;
       size_t keep = 0;
@@ -144,7 +145,11 @@ Outcome DualSimplex::Engine::dual_iteration() {
   const double alpha_row = pivot_row[q];
   if (std::fabs(alpha_pq - alpha_row) > kPivotAgreement * (1 + std::fabs(alpha_pq)) ||
       std::fabs(alpha_pq) < kPivotTolerance) {
-    return Outcome::restart;
+    if (factor.updates_since_factorize() > 0) return Outcome::restart;  // refactor, then again
+    // On a fresh factor the pivot is noise: another candidate must enter.
+    rejected[q] = 1;
+    rejected_list.push_back(q);
+    return Outcome::rejected;
   }
 
   // Shift a reduced cost on the wrong side within the tolerance.
@@ -177,12 +182,17 @@ Outcome DualSimplex::Engine::dual_iteration() {
     flips.clear();
   }
 
-  // Dual steepest-edge: tau = B^-1 rho, w_p = |rho|^2 exactly.
-  double wp = 0;
-  for (int c = 0; c < rho.count; c++) wp += rho.value[rho.index[c]] * rho.value[rho.index[c]];
-  tau.clear();
-  for (int c = 0; c < rho.count; c++) tau.add(rho.index[c], rho.value[rho.index[c]]);
-  factor.ftran(tau);
+  // Dual steepest-edge: tau = B^-1 rho, w_p = |rho|^2 exactly. Devex
+  // keeps the weight of the pivot row as it stands and needs no tau.
+  const bool devex = options->pricing == DualPricing::devex;
+  double wp = weight[p];
+  if (!devex) {
+    wp = 0;
+    for (int c = 0; c < rho.count; c++) wp += rho.value[rho.index[c]] * rho.value[rho.index[c]];
+    tau.clear();
+    for (int c = 0; c < rho.count; c++) tau.add(rho.index[c], rho.value[rho.index[c]]);
+    factor.ftran(tau);
+  }
 
   // The primal step: the leaving variable reaches its bound.
   const double target = to_lower ? lower[leaving] : upper[leaving];
@@ -194,14 +204,18 @@ Outcome DualSimplex::Engine::dual_iteration() {
     x[basic[pos]] -= theta * a;
     if (pos != p) {
       const double ratio = a / alpha_pq;
-      const double w = weight[pos] + ratio * (ratio * wp - 2 * tau.value[pos]);
-      weight[pos] = std::max(w, std::max(kMinWeight, ratio * ratio));
+      if (devex) {
+        weight[pos] = std::max(weight[pos], ratio * ratio * wp);
+      } else {
+        const double w = weight[pos] + ratio * (ratio * wp - 2 * tau.value[pos]);
+        weight[pos] = std::max(w, std::max(kMinWeight, ratio * ratio));
+      }
     }
   }
   x[q] += theta;
   x[leaving] = target;
-  weight[p] = std::max(wp / (alpha_pq * alpha_pq), kMinWeight);
-  tau.clear();
+  weight[p] = std::max(wp / (alpha_pq * alpha_pq), devex ? 1.0 : kMinWeight);
+  if (!devex) tau.clear();
 
   // The dual step.
   if (t != 0) {
@@ -221,6 +235,8 @@ Outcome DualSimplex::Engine::dual_iteration() {
   status[leaving] = to_lower ? VarStatus::at_lower : VarStatus::at_upper;
   if (lower[leaving] == upper[leaving]) status[leaving] = VarStatus::at_lower;
   iterations++;
+  for (int k : rejected_list) rejected[k] = 0;
+  rejected_list.clear();
   if (!factor.update(p, alpha_pq) || factor.refactor_advised()) {
     refactor();
     compute_primal();
@@ -237,7 +253,12 @@ Outcome DualSimplex::Engine::dual_loop() {
     if (options->iteration_limit >= 0 && iterations >= options->iteration_limit)
       return Outcome::limit;
     const Outcome o = dual_iteration();
-    if (o != Outcome::restart) return o;
+    if (o == Outcome::rejected) continue;
+    if (o != Outcome::restart) {
+      for (int k : rejected_list) rejected[k] = 0;
+      rejected_list.clear();
+      return o;
+    }
     if (iterations == last_iterations) {
       // The pivot disagreed with the row: a fresh factor, then try again.
       if (++refactors_in_row > kMaxRefactorsInRow) return Outcome::failed;

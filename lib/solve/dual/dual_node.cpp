@@ -25,10 +25,18 @@ namespace {
 constexpr double kNone = std::numeric_limits<double>::infinity();
 // A certificate's margin must exceed this share of the magnitudes it sums.
 constexpr Real kCertificateTolerance = 1e-9;
+// Iterations the engine may take on one relaxation before the careful path
+// takes it over (far beyond what any solvable LP needs: a guard against
+// cycling).
+constexpr long kIterationBudget = 100000;
+constexpr long kIterationsPerVariable = 20;
 
 struct DualNode {
   DualSimplex engine;
-  LpData data;
+  LpData data;      // what the engine holds
+  LpData incoming;  // the node's LP
+  bool loaded = false;
+  bool scaled = false;
   std::vector<VarStatus> start;
   std::vector<double> row_dual;  // of the last optimum, stored units
   bool duals_ready = false;
@@ -188,12 +196,45 @@ bool ray_holds(const DualResult& r, const Real* upbo, const Real* lowbo) {
   return cd < -kCertificateTolerance * (1 + cdsize);
 }
 
+// Solution in construct_solution's layout, from the engine's column values
+// themselves (a free column's value does not survive the shift by a lower
+// bound of minus infinity that the basic values are written in); a column
+// at a bound takes the node's bound in Real.
+void fill_solution(const DualResult& r, const Real* upbo, const Real* lowbo, Real* sol) {
+  const bool scaled = Lp->scaling_active;
+  const Real* scale = scaled ? Lp->scale.data() : nullptr;
+  for (int i = 0; i <= Rows; i++) sol[i] = 0;
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    Real x = r.col_value[j - 1];
+    if (r.basis[j - 1] == VarStatus::at_lower) x = lowbo[v];
+    if (r.basis[j - 1] == VarStatus::at_upper) x = upbo[v];
+    sol[v] = scaled ? x * scale[v] : x;
+    if (x == 0) continue;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (scaled)
+        sol[i] += (sol[v] / scale[v]) * (Mat[k].value / scale[i]);
+      else
+        sol[i] += sol[v] * Mat[k].value;
+    }
+  }
+  const short* negated = Lp->row_negated.data();
+  for (int i = 0; i <= Rows; i++) {
+    if (std::fabs(sol[i]) < Epsb)
+      sol[i] = 0;
+    else if (negated[i])
+      sol[i] = -sol[i];
+  }
+}
+
 bool poll_break_off(void*) { return break_off_requested(); }
 
 // One solve by the engine, its result in the working state; the verdict.
 int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   DualOptions options;
   options.break_off = poll_break_off;
+  options.iteration_limit = kIterationBudget + kIterationsPerVariable * static_cast<long>(Sum);
   const DualStatus status = s.engine.solve(options);
   const DualResult& r = s.engine.result();
   Lp->iteration_count += static_cast<int>(r.iterations);
@@ -201,7 +242,7 @@ int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   write_back(r, lowbo);
   switch (status) {
     case DualStatus::optimal:
-      construct_solution(Solution);
+      fill_solution(r, upbo, lowbo, Solution);
       if (!point_satisfies_model(Solution, upbo, lowbo, false)) return STAT_FAILED;
       s.row_dual = r.row_dual;
       s.duals_ready = true;
@@ -217,14 +258,38 @@ int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   }
 }
 
+// The engine gets the node's LP: where only column bounds and costs differ
+// from what it holds (the nodes of a search, the steps of lag_solve), as
+// changes that keep its factor and weights; otherwise as a new copy.
+void load_node_lp(DualNode& s, const Real* upbo, const Real* lowbo) {
+  copy_lp(s.incoming, upbo, lowbo);
+  const LpData& a = s.data;
+  const LpData& b = s.incoming;
+  const bool same = s.loaded && s.scaled && a.rows == b.rows && a.cols == b.cols &&
+                    a.col_start == b.col_start && a.row_index == b.row_index &&
+                    a.value == b.value && a.row_lower == b.row_lower && a.row_upper == b.row_upper;
+  if (same) {
+    for (int j = 0; j < b.cols; j++) {
+      if (a.col_lower[j] != b.col_lower[j] || a.col_upper[j] != b.col_upper[j])
+        s.engine.set_col_bounds(j, b.col_lower[j], b.col_upper[j]);
+      if (a.cost[j] != b.cost[j]) s.engine.set_cost(j, b.cost[j]);
+    }
+    std::swap(s.data, s.incoming);
+    return;
+  }
+  std::swap(s.data, s.incoming);
+  s.engine.load(s.data, true);
+  s.loaded = true;
+  s.scaled = true;
+}
+
 }  // namespace
 
 int solve_by_dual_method(const Real* upbo, const Real* lowbo) {
   DualNode& s = node();
   s.duals_ready = false;
   Lp->iteration_count = 0;
-  copy_lp(s.data, upbo, lowbo);
-  s.engine.load(s.data, true);
+  load_node_lp(s, upbo, lowbo);
   if (starting_basis(s.start)) s.engine.set_basis(s.start);
   Lp->eta_ok = FALSE;  // the eta file does not hold the dual method's basis
   int result = run(s, upbo, lowbo);
@@ -232,6 +297,7 @@ int solve_by_dual_method(const Real* upbo, const Real* lowbo) {
   // Once more from the basis reached, on the unscaled copy.
   std::vector<VarStatus> reached = s.engine.result().basis;
   s.engine.load(s.data, false);
+  s.scaled = false;
   s.engine.set_basis(reached);
   result = run(s, upbo, lowbo);
   return result;
@@ -255,3 +321,13 @@ bool dual_method_duals(Real* duals) {
   }
   return true;
 }
+
+bool dual_method_row_prices(Real* y) {
+  const DualNode& s = node();
+  if (!s.duals_ready || static_cast<int>(s.row_dual.size()) != Rows) return false;
+  y[0] = 1;
+  for (int r = 1; r <= Rows; r++) y[r] = -static_cast<Real>(s.row_dual[r - 1]);
+  return true;
+}
+
+void forget_dual_method_answer() { node().duals_ready = false; }

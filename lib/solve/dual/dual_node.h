@@ -20,4 +20,13 @@ int solve_by_dual_method(const Real* upbo, const Real* lowbo);
 // (and nothing written) when the last relaxation was not solved that way.
 bool dual_method_duals(Real* duals);
 
+// Row 0 of the inverse of that relaxation's final basis, as btran of e_0
+// gives it on the specified path (stored sign and units): y[0] = 1 and
+// y[i] minus the price of row i. FALSE (nothing written) as above.
+bool dual_method_row_prices(Real* y);
+
+// Every relaxation starts here: what the dual method answered for the
+// last one no longer holds.
+void forget_dual_method_answer();
+
 #endif  // TABMODEL_DUAL_NODE_H

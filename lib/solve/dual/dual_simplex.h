@@ -39,12 +39,17 @@ struct LpData {
   std::vector<double> row_lower, row_upper;  // [0..rows-1]
 };
 
+// How the leaving row is priced: dual steepest edge (exact weights, one
+// more ftran per iteration) or Devex (reference weights, no extra solve).
+enum class DualPricing { steepest_edge, devex };
+
 struct DualOptions {
   long iteration_limit = -1;  // no limit when negative
   // Polled once per iteration; TRUE stops the solve (broken_off).
   bool (*break_off)(void* data) = nullptr;
   void* break_off_data = nullptr;
   bool perturb = true;  // cost perturbation against degeneracy
+  DualPricing pricing = DualPricing::steepest_edge;
 };
 
 struct DualResult {
@@ -67,12 +72,15 @@ class DualSimplex {
   // Copies the LP and scales the copy (geometric passes, then
   // equilibration) unless scale is false. The basis becomes the slack basis.
   void load(const LpData& lp, bool scale = true);
-  // Changes of the loaded LP that keep the last basis (a warm start).
+  // Changes of the loaded LP that keep the last basis, its factor and its
+  // pricing weights (a warm start).
   void set_col_bounds(int col, double lower, double upper);
   void set_row_bounds(int row, double lower, double upper);
   void set_cost(int col, double cost);
   // The basis to start from: cols + rows statuses with exactly rows basic
   // (anything else is refused: returns false and keeps the last basis).
+  // Where it has the same basic variables as the last one, the factor and
+  // the pricing weights are kept.
   bool set_basis(const std::vector<VarStatus>& status);
   void set_slack_basis();
 

@@ -8,9 +8,10 @@
 #include "dual_engine.h"
 
 namespace {
-// The pivot row is formed row-wise while rho has fewer nonzeros than this
-// share of the rows.
-constexpr double kRowWiseShare = 0.1;
+// The pivot row is formed row-wise while the rows rho touches hold fewer
+// entries than this share of the matrix (a scattered add costs more than a
+// product term).
+constexpr double kRowWiseShare = 0.5;
 }  // namespace
 
 bool DualSimplex::Engine::refactor() {
@@ -92,7 +93,11 @@ void DualSimplex::Engine::compute_pivot_row() {
     in_list[k] = 0;
   }
   pivot_list.clear();
-  if (rho.count < kRowWiseShare * m) {
+  // By rows the work is the length of the rows rho touches, by columns the
+  // whole matrix: the cheaper way is taken.
+  long row_work = 0;
+  for (int t = 0; t < rho.count; t++) row_work += row_start[rho.index[t] + 1] - row_start[rho.index[t]];
+  if (row_work < kRowWiseShare * col_start[n]) {
     for (int t = 0; t < rho.count; t++) {
       const int i = rho.index[t];
       const double r = rho.value[i];

@@ -101,6 +101,8 @@ void DualSimplex::Engine::load(const LpData& lp, bool scale) {
   pivot_row.assign(nt, 0.0);
   pivot_list.clear();
   in_list.assign(nt, 0);
+  rejected.assign(nt, 0);
+  rejected_list.clear();
   basic.assign(m, 0);
   position.assign(nt, -1);
   status.assign(nt, VarStatus::at_lower);
@@ -188,6 +190,18 @@ bool DualSimplex::set_basis(const std::vector<VarStatus>& status) {
   int basics = 0;
   for (VarStatus s : status) basics += s == VarStatus::basic;
   if (basics != e.m) return false;
+  // The same basic variables: the factor and the weights stay.
+  bool same = e.factor_valid;
+  for (int k = 0; k < e.nt && same; k++)
+    same = (status[k] == VarStatus::basic) == (e.status[k] == VarStatus::basic);
+  if (same) {
+    for (int k = 0; k < e.nt; k++) {
+      if (status[k] == VarStatus::basic) continue;
+      e.status[k] = status[k];
+      e.place_nonbasic(k);
+    }
+    return true;
+  }
   int p = 0;
   for (int k = 0; k < e.nt; k++) {
     e.status[k] = status[k];

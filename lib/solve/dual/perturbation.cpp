@@ -1,9 +1,10 @@
 // Cost perturbation against degeneracy and stalling, and its removal.
 //
-// Before the dual simplex starts, every column's cost moves by a small
-// random amount in the direction that makes its reduced cost more
+// Before the dual simplex starts, every nonbasic column's cost moves by a
+// small random amount in the direction that makes its reduced cost more
 // feasible (up for a column at its lower bound, down at its upper bound),
-// so that ties among the dual ratios become rare. The perturbation, and any
+// so that ties among the dual ratios become rare. Basic columns keep their
+// costs: a change there moves every reduced cost, feasible or not. The perturbation, and any
 // shifts the ratio test or phase 1 made, are removed once the perturbed
 // problem is solved: the reduced costs are computed afresh from the true
 // costs, and the primal simplex removes what dual infeasibility remains.
@@ -36,7 +37,8 @@ void DualSimplex::Engine::perturb_costs() {
         direction = 0;
         break;
       default:
-        direction = lower[j] > -kInf ? 1 : (upper[j] < kInf ? -1 : 0);
+        // A basic column's cost moves every reduced cost: it stays.
+        direction = 0;
         break;
     }
     work_cost[j] += direction * xi;

@@ -60,7 +60,7 @@ void construct_solution(Real* sol) {
 void calculate_duals() {
   Real* duals = Lp->duals.data();
   // The dual method keeps the duals of the relaxation it solved itself.
-  if (Lp->lp_method == LP_METHOD_DUAL && dual_method_duals(duals)) return;
+  if (dual_method_duals(duals)) return;
   for (int r = 1; r <= Rows; r++) duals[r] = 0;
   duals[0] = 1;
   btran(duals);
