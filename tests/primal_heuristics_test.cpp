@@ -84,7 +84,7 @@ double enumerated_optimum(const Dense& m) {
   while (true) {
     if (satisfies(m, x)) best = std::min(best, cost_of(m, x));
     int j = 0;
-    while (j < n && x[j] >= m.cu[j]) x[j++] = m.cl[j];
+    for (; j < n && x[j] >= m.cu[j]; j++) x[j] = m.cl[j];
     if (j == n) return best;
     x[j] += 1;
   }

@@ -124,6 +124,10 @@ class Search {
   PrimalHeuristics heuristics_;
   std::shared_ptr<const StoredBasis> root_start_;  // the root LP's final basis
   bool heuristics_due_ = false;  // an incumbent was recorded since they last ran
+  // An incumbent came from the tree (a node, a probe or the root's rounding):
+  // until then the search plunges, as it would without the heuristics,
+  // whose early points (often poor) would otherwise end the plunges.
+  bool tree_found_ = false;
 };
 
 Search::Search()
@@ -210,6 +214,7 @@ void Search::record_incumbent() {
   calculate_duals();
   incumbent_ = objective_key(Best_solution[0]);
   found_ = true;
+  tree_found_ = true;
   if (Lp->show_improved) print_solution(Lp);
   if (Lp->stop_at_value) {
     const bool past =
@@ -254,7 +259,9 @@ void Search::try_heuristics(HeuristicEvent event, const Real* x) {
   }
   if (solve_from(*root_start_, probe_up_, probe_low_) != STAT_OPTIMUM) return;
   if (useless(objective_key(Solution[0]))) return;
+  const bool from_tree = tree_found_;
   record_incumbent();
+  tree_found_ = from_tree;
   if (Lp->verbose) std::fprintf(stderr, "incumbent from %s\n", offer.source);
 }
 
@@ -409,7 +416,7 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   if (!dive) std::swap(dive, other);
   if (!dive) return;
   if (other) open_.push(std::move(other));
-  bool plunge = !found_;
+  bool plunge = !tree_found_;
   if (!plunge) {
     const Real best = open_.empty() ? dive->key : std::min(open_.best_key(), dive->key);
     plunge = dive->key <= best + kPlungeGapFraction * (incumbent_ - best);
