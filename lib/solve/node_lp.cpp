@@ -10,7 +10,8 @@
 // first, then the careful simplex where that has no verdict; a verbose
 // model is told so in one line. A point the recovery path cannot make pass
 // the check is a failure, never an optimum. With the dual method chosen,
-// it solves every node, and the careful simplex stands behind it.
+// and on every node of the best-bound search, the dual method solves the
+// node, and the careful simplex stands behind it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,7 +131,8 @@ int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const
   Solve_trouble = Trouble::none;
   forget_dual_method_answer();
   load_node(upbo, lowbo, basis, lower, bas);
-  if (Lp->lp_method == LP_METHOD_DUAL) return dual_method_node(upbo, lowbo);
+  if (Lp->lp_method == LP_METHOD_DUAL || Lp->search == SEARCH_BEST_BOUND)
+    return dual_method_node(upbo, lowbo);
   if (Lp->perturb_bounds) perturb_column_bounds();
   if (!Lp->eta_ok) prepare_and_invert();
   int result = solvelp();

@@ -313,7 +313,10 @@ int best_bound_search();
 // lower bounds out, inverts and runs solvelp. When that fails numerically
 // (a singular basis, a zero pivot right after an inversion, a stall) or its
 // optimum does not satisfy the rows and the node's bounds, the relaxation is
-// solved again by the recovery path. Returns STAT_OPTIMUM (Solution then
+// solved again by the recovery path (the dual method first, then the
+// careful simplex). With the dual method chosen (lp_method), and on every
+// node of the best-bound search, the dual method solves it instead, the
+// careful simplex behind it. Returns STAT_OPTIMUM (Solution then
 // holds the checked point), STAT_INFEASIBLE, STAT_UNBOUNDED, STAT_FAILED
 // (recovery failed too) or STAT_BROKEN_OFF. The final basis stays in the
 // working state.

@@ -11,7 +11,7 @@ namespace {
 // The pivot row is formed row-wise while the rows rho touches hold fewer
 // entries than this share of the matrix (a scattered add costs more than a
 // product term).
-constexpr double kRowWiseShare = 0.5;
+constexpr double kRowWiseShare = 0.2;
 }  // namespace
 
 bool DualSimplex::Engine::refactor() {
