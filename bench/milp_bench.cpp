@@ -7,13 +7,16 @@
 //
 //   build/bin/milp_bench --benchmark_counters_tabular=true --benchmark_filter='p0033|lseu'
 //   build/bin/milp_bench --limit=60 --no-depth-first --no-cbc
+//   build/bin/milp_bench --no-heuristics   (the best-bound search without them)
 //   build/bin/milp_bench --limit=60 --no-depth-first --no-cbc --method=dual
 //
 // Counters: bb_* the best-bound search, df_* the depth-first one; *_st the
 // solve status (0 optimum, 6 stopped with an incumbent, 7 stopped without,
 // -1 the solver ended the process), *_ok 1 when the objective matches the
 // known optimum (relative difference below 1e-6), bb_gap the best-bound
-// search's remaining gap, *_rec the relaxations the recovery path solved
+// search's remaining gap, bb_first_s and bb_first_obj when and with what
+// value its first incumbent appeared (as the break-off hook first sees it;
+// -1 when none did), *_rec the relaxations the recovery path solved
 // again, cbc_s cbc's seconds (-1 when it failed or timed out).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -39,6 +42,7 @@ struct Options {
   double limit = 60;  // seconds per search and model
   bool depth_first = true;
   bool cbc = true;
+  bool heuristics = true;  // the best-bound search's primal heuristics
   short lp_method = LP_METHOD_SPECIFIED;  // --method=dual: the dual simplex solves every LP
 };
 Options options;
@@ -100,14 +104,27 @@ struct QuietStderr {
 
 using Clock = std::chrono::steady_clock;
 
-short past_deadline(lp_model*, void* data) {
-  return Clock::now() >= *static_cast<const Clock::time_point*>(data) ? TRUE : FALSE;
+// The deadline, and the first incumbent as the hook sees it appear.
+struct Watch {
+  Clock::time_point start, deadline;
+  double first_seconds = -1, first_objective = 0;
+};
+
+short past_deadline(lp_model* lp, void* data) {
+  Watch& w = *static_cast<Watch*>(data);
+  const Clock::time_point now = Clock::now();
+  if (w.first_seconds < 0 && std::fabs(static_cast<double>(lp->best_solution[0])) < 1e20) {
+    w.first_seconds = std::chrono::duration<double>(now - w.start).count();
+    w.first_objective = static_cast<double>(lp->best_solution[0]);
+  }
+  return now >= w.deadline ? TRUE : FALSE;
 }
 
 struct Outcome {
   int status = -1;
   int nodes = 0, recoveries = 0;
   double seconds = 0, objective = 0, gap = -1;
+  double first_seconds = -1, first_objective = 0;
 };
 
 Outcome run(const std::string& path, short search) {
@@ -119,10 +136,13 @@ Outcome run(const std::string& path, short search) {
   std::fclose(in);
   set_search(lp, search);
   set_lp_method(lp, options.lp_method);
-  const auto start = Clock::now();
-  const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                    std::chrono::duration<double>(options.limit));
-  set_break_off(lp, past_deadline, const_cast<Clock::time_point*>(&deadline));
+  set_heuristics(lp, options.heuristics ? TRUE : FALSE);
+  Watch watch;
+  watch.start = Clock::now();
+  const auto start = watch.start;
+  watch.deadline = start + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(options.limit));
+  set_break_off(lp, past_deadline, &watch);
   set_exit_hook(throw_instead);
   try {
     out.status = solve(lp);
@@ -134,6 +154,8 @@ Outcome run(const std::string& path, short search) {
   out.nodes = lp->nodes_solved;
   out.recoveries = lp->recoveries;
   out.objective = static_cast<double>(lp->best_solution[0]);
+  out.first_seconds = watch.first_seconds;
+  out.first_objective = watch.first_objective;
   if (search == SEARCH_BEST_BOUND) out.gap = static_cast<double>(search_gap(lp));
   delete_lp(lp);
   return out;
@@ -159,6 +181,8 @@ void BM_Milp(benchmark::State& state, const Model& model, bool cbc) {
   state.counters["bb_ok"] = matches(best, model.known);
   state.counters["bb_gap"] = best.gap;
   state.counters["bb_rec"] = best.recoveries;
+  state.counters["bb_first_s"] = best.first_seconds;
+  state.counters["bb_first_obj"] = best.first_objective;
   if (options.depth_first) {
     state.counters["df_nodes"] = depth.nodes;
     state.counters["df_s"] = depth.seconds;
@@ -178,6 +202,8 @@ void parse_options(int* argc, char** argv) {
       options.limit = std::atof(argv[i] + 8);
     else if (std::strcmp(argv[i], "--no-depth-first") == 0)
       options.depth_first = false;
+    else if (std::strcmp(argv[i], "--no-heuristics") == 0)
+      options.heuristics = false;
     else if (std::strcmp(argv[i], "--method=dual") == 0)
       options.lp_method = LP_METHOD_DUAL;
     else if (std::strcmp(argv[i], "--no-cbc") == 0)

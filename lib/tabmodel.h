@@ -186,6 +186,9 @@ struct lp_model {
   // The method that solves every LP relaxation (LP_METHOD_SPECIFIED or
   // LP_METHOD_DUAL; set_lp_method).
   short lp_method = LP_METHOD_SPECIFIED;
+  // Best-bound search only: primal heuristics at the root and around new
+  // incumbents (set_heuristics).
+  short heuristics = TRUE;
   // Best-bound search only, kept up to date at every node (so a break-off
   // hook can show progress) and final when solve returns: the best bound on
   // the optimum in the user's sense (no better integer point exists; equal
@@ -578,6 +581,11 @@ void set_presolve(lp_model* lp, short presolve);
 // to that copy as rows, until the bound stops moving. cuts_added tells how
 // many.
 void set_cuts(lp_model* lp, short cuts);
+// Turns the best-bound search's primal heuristics on (TRUE, the default) or
+// off: diving and a feasibility pump after the root LP, a local search
+// around each new incumbent (a few per solve). The depth-first search never
+// runs them.
+void set_heuristics(lp_model* lp, short on);
 // The relative distance between the incumbent and the best bound of the
 // last best-bound solve, |best_solution[0] - best_bound| / max(1,
 // |best_solution[0]|): 0 once the optimum is proven, the model's infinite

@@ -79,8 +79,11 @@ TEST_P(BestBoundSmall, AgreesWithTheDepthFirstSearch) {
   lp_model* depth = build(c);
   lp_model* best = build(c);
   // The searches themselves are compared here, node for node; the presolve
-  // (which may settle these models before any node) has its own tests.
+  // (which may settle these models before any node) and the primal
+  // heuristics (whose incumbents carry the duals of their own LP) have
+  // their own tests.
   set_presolve(best, FALSE);
+  set_heuristics(best, FALSE);
   const int expected = solve_with(depth, SEARCH_DEPTH_FIRST);
   ASSERT_EQ(solve_with(best, SEARCH_BEST_BOUND), expected);
   EXPECT_GE(best->nodes_solved, 1);

@@ -141,6 +141,8 @@ constexpr option_entry kOptions[] = {
   {"cuts", nullptr, "cut rounds at the root of the best-bound search",
    [](options& o, const char*) { o.cuts = true; }},
   {"no-cuts", nullptr, "no cut rounds (the default)", [](options& o, const char*) { o.cuts = false; }},
+  {"no-heuristics", nullptr, "best-bound search: no diving, feasibility pump or local search",
+   [](options& o, const char*) { o.heuristics = false; }},
   {"random-branching", nullptr, "branch on a fractional column drawn at random (depth-first only)",
    [](options& o, const char*) { o.random_branching = true; }},
   {"stop-at", "VALUE", "stop at the first integer solution better than VALUE",

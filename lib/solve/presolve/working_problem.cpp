@@ -145,6 +145,7 @@ ReducedModel build_reduced_model(const WorkingProblem& p, const lp_model* user) 
   lp->epsd = user->epsd;
   lp->epsel = user->epsel;
   lp->search = user->search;
+  lp->heuristics = user->heuristics;
   lp->presolve = FALSE;
   lp->cuts = FALSE;
   lp->row_negated[0] = user->row_negated[0];

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "heuristics.h"
 #include "presolve.h"
 #include "solver.h"
 
@@ -102,6 +103,7 @@ class Search {
   std::shared_ptr<const StoredBasis> snapshot() const;
   void record_incumbent();
   void try_rounding(const std::vector<Real>& x, const StoredBasis& start);
+  void try_heuristics(HeuristicEvent event, const Real* x);
   Probe probe(int v, bool up, Real value, Real z, const StoredBasis& start);
   int select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down, Probe* up);
   void branch(std::unique_ptr<Node> node, Real z);
@@ -123,6 +125,13 @@ class Search {
   // its subtree is unexplored, so the search's bound can never pass it.
   Real unresolved_ = Infinite;
   std::unique_ptr<Node> next_;  // the child a plunge goes on with
+  PrimalHeuristics heuristics_;
+  std::shared_ptr<const StoredBasis> root_start_;  // the root LP's final basis
+  bool heuristics_due_ = false;  // an incumbent was recorded since they last ran
+  // An incumbent came from the tree (a node, a probe or the root's rounding):
+  // until then the search plunges, as it would without the heuristics,
+  // whose early points (often poor) would otherwise end the plunges.
+  bool tree_found_ = false;
 };
 
 Search::Search()
@@ -221,6 +230,7 @@ void Search::record_incumbent() {
   calculate_duals();
   incumbent_ = objective_key(Best_solution[0]);
   found_ = true;
+  tree_found_ = true;
   if (Lp->show_improved) print_solution(Lp);
   if (Lp->stop_at_value) {
     const bool past =
@@ -228,6 +238,7 @@ void Search::record_incumbent() {
     if (past) Break_bb = TRUE;
   }
   open_.prune(worth_limit());
+  heuristics_due_ = true;
 }
 
 // Rounds the node's point x, fixes the integer columns there and solves for
@@ -241,6 +252,32 @@ void Search::try_rounding(const std::vector<Real>& x, const StoredBasis& start) 
     if (Must_be_int[v]) probe_up_[v] = probe_low_[v] = point[v];
   if (solve_from(start, probe_up_, probe_low_) != STAT_OPTIMUM) return;
   if (!useless(objective_key(Solution[0]))) record_incumbent();
+}
+
+// The primal heuristics' point, if any: its integer columns fixed in the
+// root bounds and the others solved from the root basis, so that it passes
+// the checks of every node and its duals are an LP's. Better than the
+// incumbent, it becomes it.
+void Search::try_heuristics(HeuristicEvent event, const Real* x) {
+  heuristics_due_ = false;
+  if (!Lp->heuristics || !root_start_) return;
+  const HeuristicOffer offer =
+      heuristics_.suggest(event, root_up_.data(), root_low_.data(), x, root_start_->bas.data(),
+                          root_start_->lower.data(), Best_solution, incumbent_);
+  if (!offer.found) return;
+  probe_up_ = root_up_;
+  probe_low_ = root_low_;
+  for (int v = Rows + 1; v <= Sum; v++) {
+    if (!Must_be_int[v]) continue;
+    const Real value = Lp->scaling_active ? offer.point[v] / Lp->scale[v] : offer.point[v];
+    probe_up_[v] = probe_low_[v] = value;
+  }
+  if (solve_from(*root_start_, probe_up_, probe_low_) != STAT_OPTIMUM) return;
+  if (useless(objective_key(Solution[0]))) return;
+  const bool from_tree = tree_found_;
+  record_incumbent();
+  tree_found_ = from_tree;
+  if (Lp->verbose) std::fprintf(stderr, "incumbent from %s\n", offer.source);
 }
 
 // Solves the child of the node being branched (key z) that moves v up or
@@ -364,6 +401,10 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   }
   const auto start = snapshot();
   if (node->depth == 1 && !found_) try_rounding(x, *start);
+  if (node->depth == 1) {
+    root_start_ = start;
+    try_heuristics(HeuristicEvent::root, x.data());
+  }
   Probe down, up;
   const int v = select(x, z, *start, &down, &up);
   if (v == 0) return;
@@ -392,7 +433,7 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   if (!dive) std::swap(dive, other);
   if (!dive) return;
   if (other) open_.push(std::move(other));
-  bool plunge = !found_;
+  bool plunge = !tree_found_;
   if (!plunge) {
     const Real best = open_.empty() ? dive->key : std::min(open_.best_key(), dive->key);
     plunge = dive->key <= best + kPlungeGapFraction * (incumbent_ - best);
@@ -413,6 +454,7 @@ int Search::run() {
   int root_status = STAT_INFEASIBLE;
   bool root_worse = false;
   while (true) {
+    if (heuristics_due_ && !Break_bb) try_heuristics(HeuristicEvent::incumbent, nullptr);
     std::unique_ptr<Node> node = std::move(next_);
     if (!node) {
       if (open_.empty()) break;
@@ -468,6 +510,8 @@ int best_bound_search() {
   Search search;
   return end_presolved_search(search.run());
 }
+
+void set_heuristics(lp_model* lp, short on) { lp->heuristics = on ? TRUE : FALSE; }
 
 void set_search(lp_model* lp, short search) {
   if (search != SEARCH_DEPTH_FIRST && search != SEARCH_BEST_BOUND)

@@ -1,0 +1,164 @@
+// Diving: from the LP point, bound one fractional integer column at a time
+// to a rounding of its value and solve again from the last basis, until the
+// LP point is integral (a point for the search) or the LP turns infeasible
+// (the last bound is turned round once) or can no longer beat the cutoff.
+//
+// Fractional diving bounds the column closest to an integer, towards that
+// integer: the least disturbing step. Coefficient diving bounds the column
+// that the fewest rows lock in some direction, in that direction, so the
+// dive keeps the most rows satisfiable.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "heuristics.h"
+
+namespace {
+
+// Rows that moving each column up (or down) can violate.
+struct Locks {
+  std::vector<int> up, down;
+};
+
+Locks count_locks(const LpData& lp) {
+  Locks locks{std::vector<int>(lp.cols, 0), std::vector<int>(lp.cols, 0)};
+  for (int j = 0; j < lp.cols; j++)
+    for (int k = lp.col_start[j]; k < lp.col_start[j + 1]; k++) {
+      const int i = lp.row_index[k];
+      const bool has_upper = std::isfinite(lp.row_upper[i]);
+      const bool has_lower = std::isfinite(lp.row_lower[i]);
+      if (lp.value[k] > 0) {
+        locks.up[j] += has_upper;
+        locks.down[j] += has_lower;
+      } else if (lp.value[k] < 0) {
+        locks.up[j] += has_lower;
+        locks.down[j] += has_upper;
+      }
+    }
+  return locks;
+}
+
+struct Choice {
+  int col = -1;
+  bool up = false;
+};
+
+Choice choose(const MilpView& view, const std::vector<double>& x, DiveRule rule,
+              const Locks& locks) {
+  Choice best;
+  double best_score = 0;
+  for (int j = 0; j < view.lp.cols; j++) {
+    if (!view.integer[j]) continue;
+    const double f = x[j] - std::floor(x[j]);
+    if (f <= kIntegralityTolerance || f >= 1 - kIntegralityTolerance) continue;
+    Choice c{j, f >= 0.5};
+    double score = std::min(f, 1 - f);  // smaller is better
+    if (rule == DiveRule::coefficient) {
+      const int up = locks.up[j], down = locks.down[j];
+      c.up = up != down ? up < down : f >= 0.5;
+      // Locks first, the distance to the rounding second.
+      score = std::min(up, down) + (c.up ? 1 - f : f);
+    }
+    if (best.col < 0 || score < best_score) {
+      best = c;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+// The engine's column bounds during a dive, with what to restore.
+class DiveBounds {
+ public:
+  DiveBounds(const LpData& lp, DualSimplex& engine) : lp_(lp), engine_(engine) {}
+  ~DiveBounds() {
+    for (const int j : touched_) engine_.set_col_bounds(j, lp_.col_lower[j], lp_.col_upper[j]);
+  }
+  // Bounds column j to x rounded up (or down); false when that leaves no
+  // integer in its range.
+  bool round(int j, double value, bool up, const std::vector<double>& lo,
+             const std::vector<double>& hi, std::vector<double>* new_lo,
+             std::vector<double>* new_hi) {
+    double l = lo[j], u = hi[j];
+    if (up)
+      l = std::ceil(value);
+    else
+      u = std::floor(value);
+    if (l > u) return false;
+    (*new_lo)[j] = l;
+    (*new_hi)[j] = u;
+    engine_.set_col_bounds(j, l, u);
+    touched_.push_back(j);
+    return true;
+  }
+  void set(int j, double l, double u) {
+    engine_.set_col_bounds(j, l, u);
+    touched_.push_back(j);
+  }
+
+ private:
+  const LpData& lp_;
+  DualSimplex& engine_;
+  std::vector<int> touched_;
+};
+
+void keep_better(FoundPoint&& candidate, FoundPoint& best, HeuristicBudget& budget) {
+  if (!candidate.found || !(candidate.objective < budget.cutoff)) return;
+  budget.cutoff = candidate.objective;
+  best = std::move(candidate);
+}
+
+// One dive from x; `first` forces the direction of the first step when set.
+FoundPoint one_dive(const MilpView& view, DualSimplex& engine, std::vector<double> x,
+                    DiveRule rule, const Locks& locks, const Choice* first,
+                    HeuristicBudget& budget, Choice* first_taken) {
+  DiveBounds bounds(view.lp, engine);
+  std::vector<double> lo = view.lp.col_lower, hi = view.lp.col_upper;
+  bool turned = false;
+  for (int step = 0; step < view.lp.cols + 1; step++) {
+    if (!(objective_of(view, x) < budget.cutoff)) break;
+    std::vector<double> rounded = x;
+    round_integers(view, rounded);
+    if (point_is_feasible(view, rounded))
+      return FoundPoint{true, rounded, objective_of(view, rounded)};
+    if (is_integral(view, x)) return finish_with_fixed_integers(view, engine, rounded, budget);
+    Choice c = choose(view, x, rule, locks);
+    if (c.col < 0) break;
+    if (step == 0 && first != nullptr) c = *first;
+    if (step == 0 && first_taken != nullptr) *first_taken = c;
+    const double before_lo = lo[c.col], before_hi = hi[c.col];
+    if (!bounds.round(c.col, x[c.col], c.up, lo, hi, &lo, &hi)) break;
+    DualStatus status = solve_within(engine, budget);
+    if (status == DualStatus::infeasible && !turned) {
+      turned = true;
+      lo[c.col] = before_lo;
+      hi[c.col] = before_hi;
+      bounds.set(c.col, before_lo, before_hi);
+      if (!bounds.round(c.col, x[c.col], !c.up, lo, hi, &lo, &hi)) break;
+      status = solve_within(engine, budget);
+    }
+    if (status != DualStatus::optimal) break;
+    x = engine.result().col_value;
+  }
+  return FoundPoint{};
+}
+
+}  // namespace
+
+FoundPoint dive(const MilpView& view, DualSimplex& engine, const std::vector<double>& x,
+                DiveRule rule, int dives, HeuristicBudget& budget) {
+  const Locks locks = rule == DiveRule::coefficient ? count_locks(view.lp) : Locks{};
+  FoundPoint best;
+  Choice first;
+  // A second dive takes the other rounding of the first column; beyond that
+  // the dives would repeat.
+  for (int d = 0; d < std::min(dives, 2) && budget.iterations > 0; d++) {
+    Choice turned = first;
+    turned.up = !first.up;
+    FoundPoint found = one_dive(view, engine, x, rule, locks, d == 0 ? nullptr : &turned, budget,
+                                d == 0 ? &first : nullptr);
+    keep_better(std::move(found), best, budget);
+    if (first.col < 0) break;  // x was integral or the dive could not start
+  }
+  return best;
+}
