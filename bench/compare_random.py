@@ -22,6 +22,7 @@ the files of the findings stay in DIR for a closer look.
 The peers are benchmark tools only: nothing in the tests needs them.
 """
 import argparse
+import copy
 import math
 import os
 import random
@@ -37,6 +38,8 @@ REL_TOL = 1e-6
 # with costs near 1e9, one unit is far below the relative one.
 MILP_ABS_TOL = 1e-3
 TIME_LIMIT = 60
+# The box that tells an unbounded integer program from one without integer points.
+BOX = 1e4
 
 
 # ---------------------------------------------------------------- models
@@ -405,6 +408,17 @@ def compare_one(task):
     results = []
     agree = same(g, p, integer)
     truth = g if agree else None
+    if integer and truth is not None and truth[0] == "unbounded":
+        # The peers call an integer program unbounded when its relaxation
+        # is; whether it has an integer point at all, a boxed copy tells.
+        boxed = copy.deepcopy(model)
+        for col in boxed.cols:
+            col[2] = max(col[2], -BOX)
+            col[3] = min(col[3], BOX)
+        boxed_path = path[:-4] + "_boxed.mps"
+        boxed.write(boxed_path)
+        if coin("cbc", boxed_path, workdir)[0] == "infeasible":
+            truth = ("infeasible", None)
     for label, args in (MILP_SETTINGS if integer else LP_SETTINGS):
         mine = ours(tabsolve, path, args, workdir)
         if truth is None:

@@ -146,19 +146,23 @@ Search::Search()
       costs_(Sum),
       incumbent_(objective_key(Best_solution[0])) {}
 
-// The bound that a node's LP key gives its subtree.
+// The bound that a node's LP key gives its subtree. The slack grows with
+// the key: near 1e10 the LP's rounding alone exceeds 1e-6 of a unit step.
 Real Search::bound_of(Real key) const {
   if (step_ == 0 || !(std::fabs(key) < Infinite)) return key;
-  return step_ * std::ceil(static_cast<double>(key / step_ - kStepSlack));
+  const Real steps = key / step_;
+  const Real slack = kStepSlack + kKeyTolerance * std::fabs(steps);
+  return step_ * std::ceil(static_cast<double>(steps - slack));
 }
 
-// Keys at or above this cannot beat the incumbent. With a step, the slack
-// of the bounds' rounding, however large the values: a tolerance relative
-// to the incumbent pruned points whole steps better once values neared 1e10.
-// Not half a step: an incumbent integral only within epsilon lies off the
-// grid, and a point on the grid just below it is better.
+// Keys at or above this cannot beat the incumbent. Below a found point on
+// the step's grid the next better one lies a step away, so the slack of the
+// bounds' rounding will do, however large the values (a tolerance relative
+// to the incumbent pruned points whole steps better near 1e10); not half a
+// step, for a point integral only within epsilon lies off the grid. A
+// cutoff lies anywhere: any point below it, by more than rounding, counts.
 Real Search::worth_limit() const {
-  if (step_ > 0) return incumbent_ - kStepSlack * step_;
+  if (step_ > 0 && found_) return incumbent_ - kStepSlack * step_;
   return incumbent_ - kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
 }
 
