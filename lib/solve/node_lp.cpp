@@ -7,14 +7,17 @@
 // (a singular basis, a zero pivot right after an inversion, a stall, or an
 // optimum whose point misses a row or a bound) does the recovery path solve
 // the relaxation again, from the basis the failure left; a verbose model is
-// told so in one line. A point the recovery path cannot make pass the check
-// is a failure, never an optimum.
+// told so in one line. Every verdict, of either method, passes its check
+// (verify/) before it is returned: an optimum with its duals, an infeasible
+// or unbounded LP with its certificate. A verdict the recovery path cannot
+// prove either is a failure, never an answer.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "solver.h"
 #include "tabmodel.h"
+#include "verify.h"
 
 namespace {
 
@@ -77,7 +80,7 @@ const char* trouble_name(Trouble trouble) {
     case Trouble::stall:
       return "stall";
     case Trouble::failed_check:
-      return "optimum fails the check";
+      return "verdict fails its check";
     case Trouble::none:
       break;
   }
@@ -91,10 +94,7 @@ int recover(const Real* upbo, const Real* lowbo) {
                  trouble_name(Solve_trouble), Level);
   Solve_trouble = Trouble::none;
   int result = recover_lp();
-  if (result == STAT_OPTIMUM) {
-    construct_solution(Solution);
-    if (!point_satisfies_model(Solution, upbo, lowbo, false)) result = STAT_FAILED;
-  }
+  if (result != STAT_BROKEN_OFF && !node_verdict_proven(result, upbo, lowbo)) result = STAT_FAILED;
   if (result == STAT_FAILED) Lp->recovery_failures++;
   return result;
 }
@@ -117,11 +117,9 @@ int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const
     result = solvelp();
   }
   if (result == STAT_BROKEN_OFF) return result;
-  if (result == STAT_OPTIMUM) {
-    construct_solution(Solution);
-    if (point_satisfies_model(Solution, upbo, lowbo, false)) return STAT_OPTIMUM;
+  if (Solve_trouble == Trouble::none) {
+    if (node_verdict_proven(result, upbo, lowbo)) return result;
     Solve_trouble = Trouble::failed_check;
   }
-  if (Solve_trouble == Trouble::none) return result;
   return recover(upbo, lowbo);
 }

@@ -220,6 +220,12 @@ void careful_setpivcol(short lower, int varin, Real* vec);
 enum class Trouble { none, singular_basis, zero_pivot, stall, failed_check };
 extern Trouble Solve_trouble;
 
+// The variable behind the last infeasible or unbounded verdict of solvelp
+// or recover_lp: the basic variable whose row proves infeasibility, or the
+// entering variable whose column no row stops. The checks derive the
+// verdict's certificate from it (verify.h).
+extern int Verdict_variable;
+
 // ---------------------------------------------------------------------------
 // Pricing and ratio tests
 
@@ -327,10 +333,6 @@ int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const
 // STAT_INFEASIBLE, STAT_UNBOUNDED, STAT_FAILED or STAT_BROKEN_OFF.
 int recover_lp();
 
-// TRUE when sol (construct_solution's layout) satisfies every row and lies
-// within the bounds upbo/lowbo (stored units), with tolerances relative to
-// each row's size; with integers TRUE also every integer column within
-// Epsilon of an integer. Works on the model as the caller built it.
-bool point_satisfies_model(const Real* sol, const Real* upbo, const Real* lowbo, bool integers);
+// The checks of every verdict are declared in verify/verify.h.
 
 #endif  // TABMODEL_SOLVER_H

@@ -676,7 +676,10 @@ int careful_run(Work& w, long budget) {
         refactor(w);
         continue;
       }
-      if (infeasible_sum == 0) return STAT_UNBOUNDED;
+      if (infeasible_sum == 0) {
+        Verdict_variable = v;
+        return STAT_UNBOUNDED;
+      }
       w.skip[v] = 1;  // only negligible pivots lead towards feasibility
       continue;
     }

@@ -1,0 +1,53 @@
+// Unboundedness of an LP: a feasible point and a ray, a direction r of the
+// columns with c.r < 0 (the stored objective, minimised) that no row and no
+// bound stops. Along r a row's slack moves by -(a.r): a row with a finite
+// range (an equality, a ranged row) needs a.r = 0, a <= row a.r <= 0; a
+// column may increase only without an upper bound, decrease only without a
+// lower one. Each with a tolerance of kCertificateRelative of its terms;
+// the objective's fall must exceed its own.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "solver.h"
+#include "stored_model.h"
+#include "verify.h"
+
+namespace {
+
+std::vector<Real> move_buf, terms_buf;
+
+}  // namespace
+
+bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, const Real* lowbo) {
+  if (!verify_point(sol, upbo, lowbo, IntegerRule::ignore)) return false;
+  const Real* s = stored::scale();
+  Real* move = stored::scratch(move_buf, Rows + 1);
+  Real* terms = stored::scratch(terms_buf, Rows + 1);
+  Real largest = 0;
+  for (int v = Rows + 1; v <= Sum; v++) {
+    if (!stored::finite(ray[v])) return false;
+    largest = std::max(largest, std::fabs(ray[v]));
+  }
+  if (largest == 0) return false;
+  const Real negligible = kCertificateRelative * largest;
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    const Real r = ray[v];
+    if (r == 0) continue;
+    if (r > negligible && stored::column_up(v, upbo, s) < Infinite) return false;
+    if (r < -negligible && stored::column_low(v, lowbo, s) > -Infinite) return false;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      const Real t = stored::entry(k, i, v, s) * r;
+      move[i] += t;
+      terms[i] += std::fabs(t);
+    }
+  }
+  for (int i = 1; i <= Rows; i++) {
+    const Real tol = kCertificateRelative * terms[i];
+    if (move[i] > tol) return false;
+    if (stored::range(i, s) < Infinite && move[i] < -tol) return false;
+  }
+  return move[0] < -kCertificateRelative * terms[0];
+}
