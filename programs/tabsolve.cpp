@@ -678,7 +678,31 @@ void print_constraint_values(const lp_model* lp) {
   }
 }
 
+// The depth-first search accepts an integer column within the integer
+// tolerance of an integer: a note says how far the answer's farthest one lies.
+void note_non_integral(const lp_model* lp) {
+  int worst = 0;
+  double distance = 0;
+  for (int j = 1; j <= lp->columns; j++) {
+    if (!lp->must_be_int[lp->rows + j]) continue;
+    const double x = static_cast<double>(lp->best_solution[lp->rows + j]);
+    const double d = std::fabs(x - std::round(x));
+    if (d > distance) {
+      distance = d;
+      worst = j;
+    }
+  }
+  if (worst == 0) return;
+  if (lp->has_names)
+    std::fprintf(stderr, "note: integer column %s is %g from an integer (the farthest)\n",
+                 lp->col_names[worst].c_str(), distance);
+  else
+    std::fprintf(stderr, "note: integer column %d is %g from an integer (the farthest)\n", worst,
+                 distance);
+}
+
 void print_report(lp_model* lp, const options& o) {
+  note_non_integral(lp);
   lp->verbose = o.constraints && o.duals;
   lp->show_duals = o.duals;
   print_solution(lp);
@@ -747,8 +771,6 @@ int solve_and_report(lp_model* lp, const options& o) {
         status = STAT_LIMIT_FEASIBLE;
       } else {
         std::printf("Optimal solution\n");
-        // Only a node whose LP failed leaves a finished search a gap.
-        if (search_gap(lp) > 0) print_bound();
       }
       print_report(lp, o);
       break;
@@ -774,7 +796,15 @@ int solve_and_report(lp_model* lp, const options& o) {
       std::printf("This problem is unbounded\n");
       break;
     default:
-      std::printf("Numerical failure: no solution found\n");
+      // A search some of whose nodes nothing could solve proves nothing,
+      // but its best point is still a checked feasible one.
+      if (lp->best_solution[0] != monitor.no_incumbent && has_integer_columns(lp)) {
+        std::printf("Numerical failure: best solution found, not proven optimal\n");
+        print_bound();
+        print_report(lp, o);
+      } else {
+        std::printf("Numerical failure: no solution found\n");
+      }
       status = STAT_FAILED;
       break;
   }

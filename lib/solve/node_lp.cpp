@@ -80,7 +80,9 @@ const char* trouble_name(Trouble trouble) {
     case Trouble::stall:
       return "stall";
     case Trouble::failed_check:
-      return "verdict fails its check";
+      return "optimum fails the check";
+    case Trouble::unproven_verdict:
+      return "no certificate proves the verdict";
     case Trouble::none:
       break;
   }
@@ -119,7 +121,7 @@ int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const
   if (result == STAT_BROKEN_OFF) return result;
   if (Solve_trouble == Trouble::none) {
     if (node_verdict_proven(result, upbo, lowbo)) return result;
-    Solve_trouble = Trouble::failed_check;
+    Solve_trouble = result == STAT_OPTIMUM ? Trouble::failed_check : Trouble::unproven_verdict;
   }
   return recover(upbo, lowbo);
 }

@@ -20,6 +20,14 @@ void ensure_eta_col_room(lp_model* lp) {
   }
 }
 
+// The incumbent's value before the search: the cutoff, an infinite one
+// in the sense of the optimisation.
+Real starting_incumbent() {
+  if (Maximise && Lp->cutoff == Infinite) return -Infinite;
+  if (!Maximise && Lp->cutoff == -Infinite) return Infinite;
+  return Lp->cutoff;
+}
+
 // The search's verdict as far as its checks prove it. Every node verdict
 // it rests on was checked (solve_node_lp); the incumbent is checked once
 // more against the model's own bounds and integer marks. A node whose LP
@@ -30,8 +38,10 @@ int proven_verdict(int result) {
   const bool best_bound = Lp->search == SEARCH_BEST_BOUND;
   if (result == STAT_OPTIMUM &&
       !verify_point(Best_solution, Orig_upbo, Orig_lowbo,
-                    best_bound ? IntegerRule::exact : IntegerRule::within_epsilon))
+                    best_bound ? IntegerRule::exact : IntegerRule::within_epsilon)) {
+    Best_solution[0] = starting_incumbent();  // nothing found that the model accepts
     return STAT_FAILED;
+  }
   const bool unexplored = !best_bound && Lp->recovery_failures > 0;
   if (unexplored && (result == STAT_OPTIMUM || result == STAT_INFEASIBLE || result == STAT_WORSE))
     return STAT_FAILED;
@@ -52,9 +62,7 @@ int solve(lp_model* lp) {
   if (!Isvalid(lp)) return STAT_FAILED;
   ensure_eta_col_room(lp);
 
-  Best_solution[0] = lp->cutoff;
-  if (Maximise && lp->cutoff == Infinite) Best_solution[0] = -Infinite;
-  if (!Maximise && lp->cutoff == -Infinite) Best_solution[0] = Infinite;
+  Best_solution[0] = starting_incumbent();
   Level = 0;
 
   if (!lp->basis_ok) {

@@ -217,7 +217,7 @@ void careful_setpivcol(short lower, int varin, Real* vec);
 // Numerical trouble of the specified path, found by invert or solvelp. The
 // node solve clears it, and the recovery path runs when it is set.
 
-enum class Trouble { none, singular_basis, zero_pivot, stall, failed_check };
+enum class Trouble { none, singular_basis, zero_pivot, stall, failed_check, unproven_verdict };
 extern Trouble Solve_trouble;
 
 // The variable behind the last infeasible or unbounded verdict of solvelp

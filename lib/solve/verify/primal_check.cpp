@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "solver.h"
 #include "stored_model.h"
@@ -50,7 +48,7 @@ bool verify_point(const Real* sol, const Real* upbo, const Real* lowbo, IntegerR
     const Real x = sol[v];
     if (!stored::finite(x)) return false;
     const Real low = stored::column_low(v, lowbo, s), up = stored::column_up(v, upbo, s);
-    if (!within(x, low, up)) { if (getenv("VDIAG")) fprintf(stderr,"VDIAG col %d x %Lg [%Lg %Lg]\n",j,x,low,up); return false;}
+    if (!within(x, low, up)) return false;
     if (Must_be_int[v] && !integral(x, lowbo[v], upbo[v], rule)) return false;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
@@ -67,7 +65,7 @@ bool verify_point(const Real* sol, const Real* upbo, const Real* lowbo, IntegerR
         kPrimalRelative * (terms[i] + std::fabs(b)) + kPrimalFloor * std::min<Real>(1, largest[i]);
     const Real slack = b - activity[i];  // the row's slack, in [0, range]
     if (!stored::finite(slack)) return false;
-    if (slack < -tol) { if (getenv("VDIAG")) fprintf(stderr,"VDIAG row %d slack %Lg tol %Lg terms %Lg b %Lg\n",i,slack,tol,terms[i],b); return false;}
+    if (slack < -tol) return false;
     if (range < Infinite && slack > range + tol + kPrimalRelative * range) return false;
   }
   return true;
