@@ -45,7 +45,10 @@
 
 namespace {
 
-constexpr Real kFeasibilityTolerance = 1e-9;  // basic values, absolute
+// Basic values: a column's in its own units; a slack's in those of its row,
+// kFeasibilityTolerance times the row's largest |a_ij| (at most 1), so that
+// a row of tiny coefficients is not satisfied by any point at all.
+constexpr Real kFeasibilityTolerance = 1e-9;
 constexpr Real kOptimalityTolerance = 1e-9;   // reduced costs
 constexpr Real kPivotTolerance = 1e-9;        // smallest |pivot| of the ratio test
 constexpr Real kDualPivotTolerance = 1e-7;    // smallest |pivot| of the dual ratio test
@@ -61,6 +64,24 @@ constexpr int kMaxPerturbations = 4;
 constexpr Real kPerturbation = 1e-7;  // size of a bound's widening, relative to 1 + min(bound, 1)
 constexpr long kBudgetSteps = 50000;  // steps per attempt: this plus kBudgetPerVariable * Sum
 constexpr long kBudgetPerVariable = 20;
+
+// [0..Sum] the feasibility tolerance of each variable's basic value.
+std::vector<Real> feasibility_tolerance;
+inline Real feasibility_tol(int v) { return feasibility_tolerance[v]; }
+
+void set_feasibility_tolerances() {
+  resize_or_die(feasibility_tolerance, Sum + 1);
+  std::fill(feasibility_tolerance.begin(), feasibility_tolerance.end(), Real(0));
+  for (int j = 1; j <= Columns; j++)
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i != 0)
+        feasibility_tolerance[i] = std::max(feasibility_tolerance[i], std::fabs(Mat[k].value));
+    }
+  for (int v = 0; v <= Sum; v++)
+    feasibility_tolerance[v] =
+        kFeasibilityTolerance * (v > Rows ? Real(1) : std::min<Real>(1, feasibility_tolerance[v]));
+}
 
 struct Work {
   std::vector<Real> y;       // [0..Rows] prices
@@ -211,11 +232,11 @@ Real infeasibility(Real* h) {
   Real sum = 0;
   h[0] = 0;
   for (int i = 1; i <= Rows; i++) {
-    const Real x = Rhs[i], u = Upbo[Bas[i]];
-    if (x < -kFeasibilityTolerance) {
+    const Real x = Rhs[i], u = Upbo[Bas[i]], tol = feasibility_tol(Bas[i]);
+    if (x < -tol) {
       h[i] = 1;
       sum -= x;
-    } else if (x > u + kFeasibilityTolerance) {
+    } else if (x > u + tol) {
       h[i] = -1;
       sum += x - u;
     } else {
@@ -305,22 +326,22 @@ struct Ratio {
 
 // The bound a basic variable moves to along -alpha, and whether it limits
 // the step: returns false when it moves away from every bound it can reach.
-bool limiting_bound(Real x, Real u, Real a, Real* distance, Real* slack, bool* low) {
+bool limiting_bound(Real x, Real u, Real a, Real tol, Real* distance, Real* slack, bool* low) {
   if (a > 0) {  // decreasing
-    if (x < -kFeasibilityTolerance) return false;
-    if (x > u + kFeasibilityTolerance) {
+    if (x < -tol) return false;
+    if (x > u + tol) {
       *distance = x - u;  // becomes feasible at its upper bound
       *slack = 0;
       *low = false;
     } else {
       *distance = x;
-      *slack = kFeasibilityTolerance;
+      *slack = tol;
       *low = true;
     }
     return true;
   }
-  if (x > u + kFeasibilityTolerance) return false;  // increasing
-  if (x < -kFeasibilityTolerance) {
+  if (x > u + tol) return false;  // increasing
+  if (x < -tol) {
     *distance = -x;  // becomes feasible at 0
     *slack = 0;
     *low = true;
@@ -328,7 +349,7 @@ bool limiting_bound(Real x, Real u, Real a, Real* distance, Real* slack, bool* l
   }
   if (u >= Infinite) return false;
   *distance = u - x;
-  *slack = kFeasibilityTolerance;
+  *slack = tol;
   *low = false;
   return true;
 }
@@ -340,7 +361,8 @@ Ratio ratio_test(const Real* alpha) {
     if (std::fabs(a) < kPivotTolerance) continue;
     Real distance, slack;
     bool low;
-    if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, &distance, &slack, &low)) continue;
+    if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, feasibility_tol(Bas[i]), &distance, &slack, &low))
+      continue;
     longest = std::min(longest, (distance + slack) / std::fabs(a));
   }
   Ratio best;
@@ -351,7 +373,8 @@ Ratio ratio_test(const Real* alpha) {
     if (std::fabs(a) < kPivotTolerance) continue;
     Real distance, slack;
     bool low;
-    if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, &distance, &slack, &low)) continue;
+    if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, feasibility_tol(Bas[i]), &distance, &slack, &low))
+      continue;
     const Real q = distance / std::fabs(a);
     if (q <= longest && std::fabs(a) > best_pivot) {
       best_pivot = std::fabs(a);
@@ -481,7 +504,7 @@ int leaving_row(const Work& w) {
   for (int i = 1; i <= Rows; i++) {
     const Real x = Rhs[i], u = Upbo[Bas[i]];
     const Real outside = x < 0 ? -x : (x > u ? x - u : 0);
-    if (outside <= kFeasibilityTolerance) continue;
+    if (outside <= feasibility_tol(Bas[i])) continue;
     const Real score = outside * outside / w.row_weight[Bas[i]];
     if (score > worst) {
       worst = score;
@@ -692,6 +715,7 @@ int careful_run(Work& w, long budget) {
 }
 
 Work make_work() {
+  set_feasibility_tolerances();
   Work w;
   // The factor's two triangles and the pivots on top before it is rebuilt.
   ensure_eta_columns(2 * Rows + kLongRefactorPeriod + 1);
