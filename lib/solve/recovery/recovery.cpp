@@ -61,6 +61,7 @@ constexpr long kDenseFactor = 20;
 constexpr int kLongRefactorPeriod = 1000;
 constexpr long kStallSteps = 2000;
 constexpr int kMaxPerturbations = 4;
+constexpr int kMaxVerdictRefactors = 3;
 constexpr Real kPerturbation = 1e-7;  // size of a bound's widening, relative to 1 + min(bound, 1)
 constexpr long kBudgetSteps = 50000;  // steps per attempt: this plus kBudgetPerVariable * Sum
 constexpr long kBudgetPerVariable = 20;
@@ -98,6 +99,7 @@ struct Work {
   std::vector<Real> true_upbo;    // [0..Sum] upper bounds while perturbed
   bool perturbed = false;
   int perturbations = 0;
+  int verdict_refactors = 0;  // factors rebuilt for a verdict
   int pivots_since_invert = 0;
   long factor_builds = 0;
   long factor_entries = 0;  // eta entries right after the last inversion
@@ -675,8 +677,11 @@ int careful_run(Work& w, long budget) {
     careful_btran(w.y.data());
     const int v = choose_entering(w);
     if (v == 0) {
-      // A verdict is given on a fresh factor only, and on the true model.
-      if (w.pivots_since_invert > 0) {
+      // A verdict is given on a fresh factor, and on the true model. (But
+      // see below: a fresh factor that leaves columns out as dependent
+      // starts the same pivots over again; after a few such rounds the
+      // verdict stands on the factor as it is, and its check decides.)
+      if (w.pivots_since_invert > 0 && w.verdict_refactors++ < kMaxVerdictRefactors) {
         refactor(w);
         continue;
       }
@@ -695,7 +700,14 @@ int careful_run(Work& w, long budget) {
       continue;
     }
     if (ratio.row == 0) {
-      if (w.pivots_since_invert > 0) {
+      // An unbounded direction is looked at again on a fresh factor, but
+      // only a few times: on a basis whose values run to 1e12 and more the
+      // fresh factor can find the point outside its bounds by more than the
+      // tolerance, and the two phases would hand the same basis back and
+      // forth until the budget ran out. The verdict's ray and point are
+      // checked by the caller either way.
+      if (w.pivots_since_invert > 0 &&
+          (infeasible_sum > 0 || w.verdict_refactors++ < kMaxVerdictRefactors)) {
         refactor(w);
         continue;
       }

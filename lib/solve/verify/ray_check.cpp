@@ -3,8 +3,14 @@
 // bound stops. Along r a row's slack moves by -(a.r): a row with a finite
 // range (an equality, a ranged row) needs a.r = 0, a <= row a.r <= 0; a
 // column may increase only without an upper bound, decrease only without a
-// lower one. Each with a tolerance of kCertificateRelative of its terms;
-// the objective's fall must exceed its own.
+// lower one. A row's tolerance is kCertificateRelative of what the ray's
+// largest entry would move it by (sum_j |a_ij| max_j |r_j|): the rounding
+// of the basic columns' entries, which should be 0 where their rows hold
+// them, is of that size. The objective must fall by more than its own such
+// tolerance. An entry within kRayNegligible
+// of the ray's largest that points at a finite bound is the rounding of a
+// zero (a basic column that stays put): it is taken as 0, and the rows are
+// checked on the ray without it.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -30,24 +36,26 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
     largest = std::max(largest, std::fabs(ray[v]));
   }
   if (largest == 0) return false;
-  const Real negligible = kCertificateRelative * largest;
+  const Real negligible = kRayNegligible * largest;
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     const Real r = ray[v];
     if (r == 0) continue;
-    if (r > negligible && stored::column_up(v, upbo, s) < Infinite) return false;
-    if (r < -negligible && stored::column_low(v, lowbo, s) > -Infinite) return false;
+    const bool blocked = r > 0 ? stored::column_up(v, upbo, s) < Infinite
+                               : stored::column_low(v, lowbo, s) > -Infinite;
+    if (blocked && std::fabs(r) > negligible) return false;
+    if (blocked) continue;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       const Real t = stored::entry(k, i, v, s) * r;
       move[i] += t;
-      terms[i] += std::fabs(t);
+      terms[i] += std::fabs(stored::entry(k, i, v, s));
     }
   }
   for (int i = 1; i <= Rows; i++) {
-    const Real tol = kCertificateRelative * terms[i];
+    const Real tol = kCertificateRelative * terms[i] * largest;
     if (move[i] > tol) return false;
     if (stored::range(i, s) < Infinite && move[i] < -tol) return false;
   }
-  return move[0] < -kCertificateRelative * terms[0];
+  return move[0] < -kCertificateRelative * terms[0] * largest;
 }
