@@ -84,11 +84,11 @@ int basic_row(int v) {
 
 }  // namespace
 
-void factor_duals(Real* duals) {
+void factor_duals(Real* duals, bool refine) {
   Real* rho = stored::scratch(vec_buf, Rows + 1);
   rho[0] = 1;
   careful_btran(rho);
-  refine_btran(0, rho);
+  if (refine) refine_btran(0, rho);
   const Real* s = stored::scale();
   const short* negated = Lp->row_negated.data();
   duals[0] = 0;
@@ -102,13 +102,13 @@ void factor_duals(Real* duals) {
   }
 }
 
-bool factor_farkas(int v, Real* y) {
+bool factor_farkas(int v, Real* y, bool refine) {
   const int r = basic_row(v);
   if (r == 0) return false;
   Real* rho = stored::scratch(vec_buf, Rows + 1);
   rho[r] = 1;
   careful_btran(rho);
-  refine_btran(r, rho);
+  if (refine) refine_btran(r, rho);
   multipliers_to_caller(rho, y);
   return true;
 }

@@ -20,13 +20,19 @@ bool node_verdict_proven(int result, const Real* upbo, const Real* lowbo) {
   switch (result) {
     case STAT_OPTIMUM: {
       construct_solution(Solution);
+      // The duals as the factor gives them pass nearly always; refined only
+      // where they do not.
       Real* duals = stored::scratch(duals_buf, Rows + 1);
-      factor_duals(duals);
+      factor_duals(duals, false);
+      if (verify_optimum(Solution, duals, upbo, lowbo)) return true;
+      factor_duals(duals, true);
       return verify_optimum(Solution, duals, upbo, lowbo);
     }
     case STAT_INFEASIBLE: {
       Real* y = stored::scratch(certificate_buf, Rows + 1);
-      if (factor_farkas(Verdict_variable, y) && verify_infeasibility(y, upbo, lowbo)) return true;
+      for (const bool refine : {false, true})
+        if (factor_farkas(Verdict_variable, y, refine) && verify_infeasibility(y, upbo, lowbo))
+          return true;
       factor_phase_farkas(y);
       return verify_infeasibility(y, upbo, lowbo);
     }

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::vector<Real> pi_buf, activity_buf, terms_buf, share_buf;
+std::vector<Real> pi_buf, share_buf;
 
 struct Gap {
   Real gap = 0;    // sum of d (x - bound)
@@ -49,16 +49,19 @@ struct Gap {
 }  // namespace
 
 bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const Real* lowbo) {
-  if (!verify_point(sol, upbo, lowbo, IntegerRule::ignore)) return false;
+  stored::RowSums rows;
+  if (!stored::primal_feasible(sol, upbo, lowbo, IntegerRule::ignore, &rows)) return false;
   const Real* s = stored::scale();
   Real* pi = stored::scratch(pi_buf, Rows + 1);
-  Real* activity = stored::scratch(activity_buf, Rows + 1);
-  Real* terms = stored::scratch(terms_buf, Rows + 1);
   Real* share = stored::scratch(share_buf, Rows + 1);  // max_j |a_ij| / T_j
   const short* negated = Lp->row_negated.data();
+  // A row's share in the columns' reduced costs is needed only where its
+  // dual has a sign its range does not allow (pi > 0 without a lower side).
+  bool shares_needed = false;
   for (int i = 1; i <= Rows; i++) {
     pi[i] = negated[i] == negated[0] ? duals[i] : -duals[i];
     if (!stored::finite(pi[i])) return false;
+    if (pi[i] > 0 && !(stored::range(i, s) < Infinite)) shares_needed = true;
   }
   Real largest_cost = 0;
   for (int j = 1; j <= Columns; j++)
@@ -80,12 +83,10 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
         g.scale += std::fabs(a * x);
         continue;
       }
-      activity[i] += a * x;
-      terms[i] += std::fabs(a * x);
       d -= pi[i] * a;
       size += std::fabs(pi[i] * a);
     }
-    if (size > 0) {
+    if (shares_needed && size > 0) {
       for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
         const int i = Mat[k].row_nr;
         if (i != 0) share[i] = std::max(share[i], std::fabs(stored::entry(k, i, v, s)) / size);
@@ -97,11 +98,11 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   }
   for (int i = 1; i <= Rows; i++) {
     const Real b = stored::rhs(i, s);
-    const Real slack = std::max<Real>(0, b - activity[i]);
+    const Real slack = std::max<Real>(0, b - rows.activity[i]);
     const Real tol = (share[i] > 0 ? kDualRelative / share[i] : 0) + floor;
     g.add(-pi[i], tol, slack, 0, stored::range(i, s));
     if (!g.feasible) return false;
-    g.scale += std::fabs(pi[i]) * (terms[i] + std::fabs(b));
+    g.scale += std::fabs(pi[i]) * (rows.terms[i] + std::fabs(b));
   }
   return g.gap <= kGapRelative * g.scale;
 }

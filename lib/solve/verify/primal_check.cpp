@@ -9,13 +9,45 @@
 #include <cmath>
 #include <vector>
 
+#include "matrix_copies.h"
 #include "solver.h"
 #include "stored_model.h"
 #include "verify.h"
 
 namespace {
 
-std::vector<Real> activity_buf, terms_buf, largest_buf;
+std::vector<Real> activity_buf, terms_buf;
+
+// Each row's largest |a_ij| (unscaled) and whether every entry is finite
+// depend on the matrix alone, which stays as it is for a whole solve: they
+// are formed once per rebuild of the matrix copies, not at every node.
+struct RowSizes {
+  long generation = -1;
+  const lp_model* lp = nullptr;
+  bool scaled = false;
+  bool finite = true;  // every entry finite: a column at 0 adds nothing to any row
+  std::vector<Real> largest;
+};
+RowSizes sizes;
+
+void update_row_sizes(const Real* s) {
+  const long generation = matrix_copies_generation();
+  const bool scaled = s != nullptr;
+  if (sizes.generation == generation && sizes.lp == Lp && sizes.scaled == scaled) return;
+  sizes.generation = generation;
+  sizes.lp = Lp;
+  sizes.scaled = scaled;
+  sizes.finite = true;
+  Real* largest = stored::scratch(sizes.largest, Rows + 1);
+  for (int j = 1; j <= Columns; j++)
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i == 0) continue;
+      const Real a = std::fabs(stored::entry(k, i, Rows + j, s));
+      largest[i] = std::max(largest[i], a);
+      if (!stored::finite(a)) sizes.finite = false;
+    }
+}
 
 bool within(Real x, Real low, Real up) {
   if (low > -Infinite && x < low - (kPrimalRelative * std::fabs(low) + kPrimalFloor)) return false;
@@ -39,10 +71,16 @@ bool integral(Real x, Real low, Real up, IntegerRule rule) {
 }  // namespace
 
 bool verify_point(const Real* sol, const Real* upbo, const Real* lowbo, IntegerRule rule) {
+  return stored::primal_feasible(sol, upbo, lowbo, rule, nullptr);
+}
+
+bool stored::primal_feasible(const Real* sol, const Real* upbo, const Real* lowbo, IntegerRule rule,
+                             RowSums* sums) {
   const Real* s = stored::scale();
   Real* activity = stored::scratch(activity_buf, Rows + 1);
   Real* terms = stored::scratch(terms_buf, Rows + 1);
-  Real* largest = stored::scratch(largest_buf, Rows + 1);
+  update_row_sizes(s);
+  const Real* largest = sizes.largest.data();
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     const Real x = sol[v];
@@ -50,13 +88,13 @@ bool verify_point(const Real* sol, const Real* upbo, const Real* lowbo, IntegerR
     const Real low = stored::column_low(v, lowbo, s), up = stored::column_up(v, upbo, s);
     if (!within(x, low, up)) return false;
     if (Must_be_int[v] && !integral(x, lowbo[v], upbo[v], rule)) return false;
+    if (x == 0 && sizes.finite) continue;  // most columns of a MILP node
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       if (i == 0) continue;
       const Real a = stored::entry(k, i, v, s);
       activity[i] += a * x;
       terms[i] += std::fabs(a * x);
-      largest[i] = std::max(largest[i], std::fabs(a));
     }
   }
   for (int i = 1; i <= Rows; i++) {
@@ -68,5 +106,6 @@ bool verify_point(const Real* sol, const Real* upbo, const Real* lowbo, IntegerR
     if (slack < -tol) return false;
     if (range < Infinite && slack > range + tol + kPrimalRelative * range) return false;
   }
+  if (sums != nullptr) *sums = RowSums{activity, terms};
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "alloc.h"
 #include "tabmodel.h"
+#include "verify.h"
 
 namespace stored {
 
@@ -44,6 +45,18 @@ inline Real* scratch(std::vector<Real>& v, int n) {
   std::fill(v.begin(), v.begin() + n, Real(0));
   return v.data();
 }
+
+// The rows' activities a.x and the sums of their terms |a_ij x_j|, as the
+// primal check formed them ([0..Rows], valid until the next check).
+struct RowSums {
+  const Real* activity;
+  const Real* terms;
+};
+
+// verify_point, leaving the rows' sums in *sums (when not null) for a check
+// that goes on from the point.
+bool primal_feasible(const Real* sol, const Real* upbo, const Real* lowbo, IntegerRule rule,
+                     RowSums* sums);
 
 }  // namespace stored
 

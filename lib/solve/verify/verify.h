@@ -60,12 +60,14 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
 // Certificates from the factor the specified simplex (or any method on the
 // same eta file) ended with, in the layouts above, into the buffers given
 // (Rows + 1 or Sum + 1 entries). They change nothing of the solver's state.
+// Each is refined once against the basic columns (refine FALSE: not, the
+// cheaper first try of a caller that refines only when a check fails).
 // The duals of the current basis (row 0 of its inverse).
-void factor_duals(Real* duals);
+void factor_duals(Real* duals, bool refine = true);
 // The Farkas certificate of the row where basic variable `v` lies outside
 // its bounds with nothing to bring it back (row of the inverse); FALSE
 // when v is no longer basic.
-bool factor_farkas(int v, Real* y);
+bool factor_farkas(int v, Real* y, bool refine = true);
 // The Farkas certificate of the basis's sum of infeasibilities (each
 // basic variable below 0 weighted +1, above its bound -1, through the
 // inverse): what a composite first phase ends with.
