@@ -750,9 +750,7 @@ Work make_work() {
   return w;
 }
 
-}  // namespace
-
-int recover_lp() {
+int run_recovery() {
   Work w = make_work();
   const long budget = kBudgetSteps + kBudgetPerVariable * static_cast<long>(Sum);
   sanitise_flags();
@@ -776,4 +774,13 @@ int recover_lp() {
   Lp->recovery_iterations += static_cast<int>(w.steps);
   Lp->eta_ok = TRUE;
   return result;
+}
+
+}  // namespace
+
+// Every allocation of the recovery path (its work vectors, the careful
+// factor's lists) goes through the helpers: a failed one ends the process
+// with the helpers' message instead of escaping as an exception.
+int recover_lp() {
+  return allocate_or_die([] { return run_recovery(); });
 }

@@ -570,9 +570,13 @@ int Search::run() {
 
 }  // namespace
 
+// Every allocation of the search (its nodes, their bound changes and bases,
+// the queue, the pseudo-costs) goes through the helpers, as in recover_lp.
 int best_bound_search() {
-  Search search;
-  return search.run();
+  return allocate_or_die([] {
+    Search search;
+    return search.run();
+  });
 }
 
 void set_search(lp_model* lp, short search) {
