@@ -9,15 +9,18 @@ or with a negative lower bound; half of them with coefficients spread over
 twelve orders of magnitude (1e-6 to 1e6), half with small decimal ones.
 Each is solved by tabsolve, clp and glpsol; the peers' common answer (where
 they agree) is the reference. MILPs: 4 to 10 integer columns (one model in
-three with a continuous column too) with small integer costs, solved by
+three with a continuous column too, one column in five with an upper bound
+of an integer and a half) with small integer costs, solved by
 tabsolve's best-bound search without a cutoff and with one half a unit
-worse than the optimum, against cbc (glpsol where cbc is missing).
+worse than the optimum, against cbc (glpsol where cbc is missing); one
+MILP in three has integer costs near 1e9.
 
 An answer disagrees when its status differs from the reference or its
 objective is off by more than 1e-6 of max(1, |reference|). The peers are
 yardsticks for checking answers by hand; nothing of the toolkit uses them.
 Prints one line per disagreement and a summary table.
 """
+import math
 import os
 import random
 import re
@@ -26,9 +29,12 @@ import sys
 import tempfile
 
 
-def fmt(x):
-    text = "%.6g" % x
-    return text if len(text) <= 12 else "%.5g" % x
+def fmt(x):  # the most digits that fit the fixed format's 12 columns
+    for digits in range(12, 4, -1):
+        text = "%.*g" % (digits, x)
+        if len(text) <= 12:
+            return text
+    return "%.5g" % x
 
 
 def coefficient(rng, wide):
@@ -67,7 +73,7 @@ def random_lp(rng, wide):
     return n, rows, costs, bounds, []
 
 
-def random_milp(rng):
+def random_milp(rng, large_costs=False):
     n, m = rng.randint(4, 10), rng.randint(2, 6)
     rows = []
     for _ in range(m):
@@ -75,7 +81,10 @@ def random_milp(rng):
         if not entries:
             entries[rng.randrange(n)] = rng.randint(1, 20)
         rows.append(("L", entries, rng.randint(10, 60) + 0.5 * rng.randint(0, 1)))
-    costs = [-rng.randint(1, 30) for _ in range(n)]
+    if large_costs:  # integer costs near 1e9: a pruning tolerance relative to the value fails
+        costs = [-(1000000000 * rng.randint(1, 3) + rng.randint(0, 9)) for _ in range(n)]
+    else:
+        costs = [-rng.randint(1, 30) for _ in range(n)]
     bounds = [("UP", j, rng.randint(1, 6) + (0.5 if rng.random() < 0.2 else 0)) for j in range(n)]
     integers = list(range(n))
     if rng.random() < 1 / 3:
@@ -225,17 +234,32 @@ def main():
             lp["disagree"] += 1
             lp["failed"] += ours[0] == "failed"
             print("lp   %s: tabsolve %s %s, peers %s %s" % (path, ours[0], ours[1], ref[0], ref[1]))
-    milp = {"models": 0, "peers_disagree": 0, "disagree": 0, "disagree_cutoff": 0, "failed": 0}
+    milp = {"models": 0, "peers_disagree": 0, "disagree": 0, "disagree_cutoff": 0, "failed": 0,
+            "disagree_depth": 0}
     have_cbc = subprocess.run(["sh", "-c", "command -v cbc"], capture_output=True).returncode == 0
     for k in range(int(opt["--milp"])):
         path = os.path.join(work, "milp%04d.mps" % k)
-        write_mps(path, random_milp(rng))
-        ref = reference(cbc_answer(path) if have_cbc else ("failed", None),
-                        glpsol_answer(path, True))
+        model = random_milp(rng, large_costs=k % 3 == 2)
+        write_mps(path, model)
+        # One peer refuses a fractional bound of an integer column, the other
+        # reads it rounded up: they get the same model with the bounds of the
+        # integer columns rounded down, which has the same integer points.
+        n, rows, costs, bounds, integers = model
+        floored = [(kind, j, math.floor(v) if j in integers and v is not None else v)
+                   for kind, j, v in bounds]
+        peer_path = os.path.join(work, "milp%04d_peer.mps" % k)
+        write_mps(peer_path, (n, rows, costs, floored, integers))
+        ref = reference(cbc_answer(peer_path) if have_cbc else ("failed", None),
+                        glpsol_answer(peer_path, True))
         milp["models"] += 1
         if ref is None:
             milp["peers_disagree"] += 1
             continue
+        depth = tabsolve_answer(tabsolve, path, ["--search", "depth-first"])
+        if not same(depth, ref):
+            milp["disagree_depth"] += 1
+            print("milp %s depth-first: tabsolve %s %s, peers %s %s" %
+                  (path, depth[0], depth[1], ref[0], ref[1]))
         ours = tabsolve_answer(tabsolve, path, ["--search", "best-bound"])
         if not same(ours, ref):
             milp["disagree"] += 1
@@ -254,6 +278,8 @@ def main():
                                           lp["failed"]))
     print("| MILP best-bound | %d | %d | %d | %d |" % (milp["models"], milp["peers_disagree"],
                                                        milp["disagree"], milp["failed"]))
+    print("| MILP depth-first | %d | %d | %d | - |" % (milp["models"], milp["peers_disagree"],
+                                                      milp["disagree_depth"]))
     print("| MILP best-bound, cutoff 0.5 worse than the optimum | %d | %d | %d | - |" %
           (milp["models"], milp["peers_disagree"], milp["disagree_cutoff"]))
 

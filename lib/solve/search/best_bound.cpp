@@ -38,8 +38,11 @@
 
 namespace {
 
-// Relative tolerance below which a key is not better than another.
-constexpr Real kKeyTolerance = 1e-9;
+// Relative tolerance below which a key is not better than another, where
+// the objective has no step: the rounding of an LP's value, far below any
+// difference a caller's cutoff or a better point makes (1e-9 of 2e10 would
+// already swallow a cutoff half a unit away).
+constexpr Real kKeyTolerance = 1e-12;
 // A key divided by the objective's step is rounded up after this is taken
 // off, so rounding noise in the LP cannot lift a bound past an integer.
 constexpr Real kStepSlack = 1e-6;
@@ -147,11 +150,13 @@ Real Search::bound_of(Real key) const {
 }
 
 // How far below the incumbent a bound must lie to leave room for a better
-// point: with a step, a fraction of the step (values at integer points are
-// its multiples, whatever their size); without one, relative to the
-// incumbent.
+// point. With a step, values at integer points and the bounds rounded to
+// them are its exact multiples, whatever their size: half a step below a
+// point found, nothing below a cutoff (which need not be a multiple, and
+// which a point must beat strictly). Without one, the rounding of an LP's
+// value.
 Real Search::prune_tolerance() const {
-  if (step_ > 0) return kStepSlack * step_;
+  if (step_ > 0) return found_ ? step_ / 2 : 0;
   return kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
 }
 
