@@ -26,7 +26,10 @@
 //   every feasible basic variable within its bounds widened by the
 //   tolerance, the second takes, among the rows that limit the step within
 //   that length, the largest |pivot|; pivots below kPivotTolerance never
-//   qualify.
+//   qualify. A pivot is judged on its columns' own scale (variable_unit),
+//   and a basic slack's feasibility in its row's units, so that rows and
+//   columns of tiny or huge coefficients are neither locked out nor let in
+//   on rounding noise.
 // - Against stalling: after kStallSteps steps without progress every bound
 //   is widened by small random amounts (at most kMaxPerturbations times),
 //   which takes the degenerate vertex apart without making any point of the
@@ -69,16 +72,32 @@ constexpr long kBudgetPerVariable = 20;
 // [0..Sum] the feasibility tolerance of each variable's basic value.
 std::vector<Real> feasibility_tolerance;
 inline Real feasibility_tol(int v) { return feasibility_tolerance[v]; }
+// [0..Sum] each variable's unit in the ratio test: a column's largest |a_ij|
+// over the rows, 1 for a slack. A pivot alpha of basic variable b on
+// entering q is judged as alpha unit_b / unit_q, the pivot of the model with
+// every column divided by its largest entry, so that a column of tiny (or
+// huge) coefficients is neither locked out of the basis nor let in on noise.
+std::vector<Real> variable_unit;
+inline Real scaled_pivot(Real alpha, int basic, int entering) {
+  return std::fabs(alpha) * variable_unit[basic] / variable_unit[entering];
+}
 
 void set_feasibility_tolerances() {
   resize_or_die(feasibility_tolerance, Sum + 1);
   std::fill(feasibility_tolerance.begin(), feasibility_tolerance.end(), Real(0));
-  for (int j = 1; j <= Columns; j++)
+  resize_or_die(variable_unit, Sum + 1);
+  std::fill(variable_unit.begin(), variable_unit.end(), Real(1));
+  for (int j = 1; j <= Columns; j++) {
+    Real largest = 0;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
-      if (i != 0)
-        feasibility_tolerance[i] = std::max(feasibility_tolerance[i], std::fabs(Mat[k].value));
+      if (i == 0) continue;
+      const Real a = std::fabs(Mat[k].value);
+      feasibility_tolerance[i] = std::max(feasibility_tolerance[i], a);
+      largest = std::max(largest, a);
     }
+    if (largest > 0 && largest < Infinite) variable_unit[Rows + j] = largest;
+  }
   for (int v = 0; v <= Sum; v++)
     feasibility_tolerance[v] =
         kFeasibilityTolerance * (v > Rows ? Real(1) : std::min<Real>(1, feasibility_tolerance[v]));
@@ -356,11 +375,11 @@ bool limiting_bound(Real x, Real u, Real a, Real tol, Real* distance, Real* slac
   return true;
 }
 
-Ratio ratio_test(const Real* alpha) {
+Ratio ratio_test(const Real* alpha, int entering) {
   Real longest = Infinite;
   for (int i = 1; i <= Rows; i++) {
     const Real a = alpha[i];
-    if (std::fabs(a) < kPivotTolerance) continue;
+    if (scaled_pivot(a, Bas[i], entering) < kPivotTolerance) continue;
     Real distance, slack;
     bool low;
     if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, feasibility_tol(Bas[i]), &distance, &slack, &low))
@@ -372,14 +391,15 @@ Ratio ratio_test(const Real* alpha) {
   Real best_pivot = 0;
   for (int i = 1; i <= Rows; i++) {
     const Real a = alpha[i];
-    if (std::fabs(a) < kPivotTolerance) continue;
+    const Real pivot = scaled_pivot(a, Bas[i], entering);
+    if (pivot < kPivotTolerance) continue;
     Real distance, slack;
     bool low;
     if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, feasibility_tol(Bas[i]), &distance, &slack, &low))
       continue;
     const Real q = distance / std::fabs(a);
-    if (q <= longest && std::fabs(a) > best_pivot) {
-      best_pivot = std::fabs(a);
+    if (q <= longest && pivot > best_pivot) {
+      best_pivot = pivot;
       best.row = i;
       best.theta = std::max(q, Real(0));
       best.leaves_low = low;
@@ -693,7 +713,7 @@ int careful_run(Work& w, long budget) {
       return infeasible_sum > 0 ? STAT_INFEASIBLE : STAT_OPTIMUM;
     }
     careful_setpivcol(Lower[v], v, w.alpha.data());
-    const Ratio ratio = ratio_test(w.alpha.data());
+    const Ratio ratio = ratio_test(w.alpha.data(), v);
     w.steps++;
     if (Upbo[v] < Infinite && (ratio.row == 0 || Upbo[v] <= ratio.theta)) {
       flip(v, w.alpha.data());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <cstdio>
 
 #include "matrix_copies.h"
 #include "solver.h"
@@ -86,7 +87,7 @@ bool stored::primal_feasible(const Real* sol, const Real* upbo, const Real* lowb
     const Real x = sol[v];
     if (!stored::finite(x)) return false;
     const Real low = stored::column_low(v, lowbo, s), up = stored::column_up(v, upbo, s);
-    if (!within(x, low, up)) return false;
+    if (!within(x, low, up)) { fprintf(stderr,"VDIAG col %d x %Lg [%Lg %Lg]\n",j,x,low,up); return false;}
     if (Must_be_int[v] && !integral(x, lowbo[v], upbo[v], rule)) return false;
     if (x == 0 && sizes.finite) continue;  // most columns of a MILP node
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
@@ -103,8 +104,8 @@ bool stored::primal_feasible(const Real* sol, const Real* upbo, const Real* lowb
         kPrimalRelative * (terms[i] + std::fabs(b)) + kPrimalFloor * std::min<Real>(1, largest[i]);
     const Real slack = b - activity[i];  // the row's slack, in [0, range]
     if (!stored::finite(slack)) return false;
-    if (slack < -tol) return false;
-    if (range < Infinite && slack > range + tol + kPrimalRelative * range) return false;
+    if (slack < -tol) { fprintf(stderr,"VDIAG row %d slack %Lg tol %Lg terms %Lg b %Lg\n",i,slack,tol,terms[i],b); return false;}
+    if (range < Infinite && slack > range + tol + kPrimalRelative * range) {fprintf(stderr,"VDIAG range row %d slack %Lg range %Lg tol %Lg\n",i,slack,range,tol); return false;}
   }
   if (sums != nullptr) *sums = RowSums{activity, terms};
   return true;
