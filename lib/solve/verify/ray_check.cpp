@@ -7,7 +7,9 @@
 // largest entry would move it by (sum_j |a_ij| max_j |r_j|): the rounding
 // of the basic columns' entries, which should be 0 where their rows hold
 // them, is of that size. The objective must fall by more than its own such
-// tolerance. An entry within kRayNegligible
+// tolerance, and by more than kRayObjective of its own terms |c_j r_j|: a
+// fall that is the rounding of terms that cancel (the two halves of a free
+// column moving together) proves nothing. An entry within kRayNegligible
 // of the ray's largest that points at a finite bound is the rounding of a
 // zero (a basic column that stays put): it is taken as 0, and the rows are
 // checked on the ray without it.
@@ -37,6 +39,7 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
   }
   if (largest == 0) return false;
   const Real negligible = kRayNegligible * largest;
+  Real cost_terms = 0;  // sum of |c_j r_j|
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     const Real r = ray[v];
@@ -48,6 +51,7 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       const Real t = stored::entry(k, i, v, s) * r;
+      if (i == 0) cost_terms += std::fabs(t);
       move[i] += t;
       terms[i] += std::fabs(stored::entry(k, i, v, s));
     }
@@ -57,5 +61,6 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
     if (move[i] > tol) return false;
     if (stored::range(i, s) < Infinite && move[i] < -tol) return false;
   }
-  return move[0] < -kCertificateRelative * terms[0] * largest;
+  return move[0] < -kCertificateRelative * terms[0] * largest &&
+         move[0] < -kRayObjective * cost_terms;
 }

@@ -90,5 +90,6 @@ constexpr Real kGapRelative = 1e-9;
 constexpr Real kCertificateRelative = 1e-9;
 constexpr Real kIntegralTolerance = 1e-9;
 constexpr Real kRayNegligible = 1e-6;
+constexpr Real kRayObjective = 1e-6;
 
 #endif  // TABMODEL_VERIFY_H
