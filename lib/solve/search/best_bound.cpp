@@ -541,17 +541,22 @@ int Search::run() {
       continue;
     }
     if (costs_.choose(Solution, up_.data(), low_.data()) == 0) {
-      // Integral within Epsilon: made integral and checked, or else
-      // branched on by the exact rule.
+      // Integral within Epsilon: made integral and checked. Where that
+      // moved the objective off the node's bound (a large Epsilon, a point
+      // that cannot be rounded), the node is branched on by the exact rule,
+      // as any fractional node: its subtree may hold better points.
       const auto start = snapshot();
       const std::vector<Real> x = allocate_or_die([] {
         return std::vector<Real>(Solution, Solution + Sum + 1);
       });
-      if (accept_incumbent()) continue;
+      const bool accepted = accept_incumbent();
       std::copy(x.begin(), x.end(), Solution);
+      if (useless(bound_of(z))) continue;
       const int v = least_integral_column();
       if (v == 0) {
-        unresolved_ = std::min(unresolved_, node->key);  // no integral point to be had here
+        // Integral to rounding, yet not accepted (or not as good as its
+        // bound): nothing better is to be had from this node's LP.
+        if (!accepted) unresolved_ = std::min(unresolved_, node->key);
         continue;
       }
       node->start = start;
