@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -241,3 +243,190 @@ INSTANTIATE_TEST_SUITE_P(
                    STAT_OPTIMUM,
                    4000000007}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Random models of twelve orders of magnitude (bench/random_compare.py), in
+// fixed-column MPS.
+lp_model* read_mps_text(const char* text) {
+  FILE* in = fmemopen(const_cast<char*>(text), std::strlen(text), "r");
+  testing::internal::CaptureStderr();  // the reader's note on the free column
+  lp_model* lp = read_mps(in, FALSE);
+  testing::internal::GetCapturedStderr();
+  std::fclose(in);
+  return lp;
+}
+
+// A model of 9 columns whose relaxation the specified method cannot
+// finish: the recovery path once handed the same basis back and forth
+// between its two phases (each fresh factor leaving a column out as
+// dependent) until its 85000-step budget ran out; now its verdict stands on
+// the factor as it is after a few such rounds, and the check proves it.
+const char* const kBudgetModel = R"(NAME          RANDOM
+ROWS
+ N  COST
+ G  R1
+ L  R2
+ G  R3
+ E  R4
+ G  R5
+ L  R6
+ L  R7
+ L  R8
+ E  R9
+ G  R10
+COLUMNS
+    X1        COST      -99.60487971
+    X1        R1        14117.071878
+    X1        R2        -54.91548182
+    X1        R3         4.31734e-05
+    X1        R4        4.433763e-06
+    X1        R7        -49767.32746
+    X1        R8         0.000139268
+    X2        COST      0.6055470532
+    X2        R1        0.0002529549
+    X2        R2        -4191.508374
+    X2        R4        0.6421185833
+    X2        R5        -0.834639274
+    X2        R6        0.0725426085
+    X2        R7        144.80962831
+    X2        R8        24.670423298
+    X3        COST      -3198.161723
+    X3        R1        -5742.027366
+    X3        R3        0.0011072835
+    X3        R8        -8.58055e-05
+    X3        R10       9.799192e-06
+    X4        R1        14657.517837
+    X4        R2        23707.581715
+    X4        R7        1.377044e-06
+    X4        R8        1.0106609472
+    X4        R10       0.2695315895
+    X5        COST      0.0001347791
+    X5        R2         4997.422738
+    X5        R3        293.10636966
+    X5        R4          127634.256
+    X5        R5        -398153.6717
+    X5        R8        -0.007189849
+    X5        R9        -12.42178066
+    X5        R10       -0.001430982
+    X6        COST      -1.959541641
+    X6        R3        210.93654511
+    X6        R4        6093.4229969
+    X6        R6        0.0842696174
+    X6        R7        3449.0594747
+    X6        R10       12.136855453
+    X7        COST       -167.458598
+    X7        R2        -8.29723e-05
+    X7        R4        6.4553788839
+    X7        R5        -0.383015505
+    X7        R6        218038.93917
+    X7        R8         3021.477325
+    X7        R9        -23.76662754
+    X7        R10        0.681888839
+    X8        COST      -0.025058141
+    X8        R2        5878.7617167
+    X8        R3        0.0038717308
+    X8        R4        0.3886395986
+    X8        R6        139663.89296
+    X8        R8        -1418.616782
+    X8        R10       0.0020456316
+    X9        COST      194.47627543
+    X9        R1        10.269329319
+    X9        R2        -25.03289895
+    X9        R5        -24333.32299
+    X9        R6        1.431093e-05
+    X9        R7        -4.89131e-06
+RHS
+    RHS       R1        72943.908214
+    RHS       R2        95613.654492
+    RHS       R3        896.34356512
+    RHS       R4         231654.8041
+    RHS       R5        -809311.4528
+    RHS       R6        1046617.4017
+    RHS       R7        -143118.0753
+    RHS       R8         10412.17922
+    RHS       R9        -107.6182032
+    RHS       R10       27.681593881
+BOUNDS
+ UP BND       X2        1.6546126667
+ UP BND       X3        4.3730247361
+ENDATA
+)";
+
+TEST(VerifyRecovery, TinyModelEndsWithinFewSteps) {
+  lp_model* lp = read_mps_text(kBudgetModel);
+  ASSERT_NE(lp, nullptr);
+  ASSERT_EQ(solved(lp), STAT_OPTIMUM);
+  EXPECT_NEAR(d(lp->best_solution[0]), -1575947085, 1);
+  EXPECT_EQ(lp->recoveries, 1);
+  EXPECT_LT(lp->recovery_iterations, 200);
+  delete_lp(lp);
+}
+
+// Unbounded, by the ray x3 = 0.0103864, X5 = -0.000235822 (X5 free, its
+// negative half X5_ rising), which keeps every row and lowers the objective
+// by 1.34e-7 per unit: a fall that a dual tolerance of 1e-7 calls zero, as
+// the peers do (they report an optimum of -0.139).
+const char* const kSlowRay = R"(NAME          RANDOM
+ROWS
+ N  COST
+ G  R1
+ G  R2
+ L  R3
+ L  R4
+ E  R5
+COLUMNS
+    X1        COST      43323.512513
+    X1        R1        -95053.21767
+    X1        R2        1476.7161865
+    X1        R3        25.051758076
+    X2        COST      0.0001049043
+    X2        R2        47.796750217
+    X2        R3        0.0128020701
+    X3        COST      -1.27348e-05
+    X3        R1        186876.55776
+    X3        R2        96.280120391
+    X3        R3        -422893.5123
+    X3        R4        -0.023474053
+    X3        R5        -5121.317554
+    X4        COST      0.0005943513
+    X4        R2        6.639314e-05
+    X4        R4        288.54349171
+    X4        R5        -5.32012e-05
+    X5        COST      7.347636e-06
+    X5        R1        1.152114e-06
+    X5        R3        -80.69028899
+    X5        R5        -225559.3885
+    X6        COST      5.378788e-05
+    X6        R2        156710.64688
+    X6        R4        -3.14368e-05
+    X6        R5        2.0688378469
+    X7        COST      0.1184762107
+    X7        R1        -0.000285005
+    X7        R4        270670.69158
+    X8        COST      7542.6793143
+    X8        R1        2730.6031838
+    X8        R2        -12.70469142
+    X8        R3        -0.000728776
+    X8        R5        1.022723e-05
+RHS
+    RHS       R1        6698.0731359
+    RHS       R2        435479.10502
+    RHS       R3        -36060.98054
+    RHS       R4        787017.34959
+    RHS       R5         -742267.711
+BOUNDS
+ UP BND       X2        5.9045715679
+ FR BND       X5
+ LO BND       X7         -1.17596498
+ENDATA
+)";
+
+TEST(VerifyUnboundedness, SlowRayOfAWideModelIsProven) {
+  lp_model* lp = read_mps_text(kSlowRay);
+  ASSERT_NE(lp, nullptr);
+  ASSERT_EQ(solved(lp), STAT_UNBOUNDED);
+  std::vector<Real> ray(lp->sum + 1, 0), point(lp->sum + 1, 0);
+  ASSERT_TRUE(factor_ray(Verdict_variable, ray.data()));
+  construct_solution(point.data());
+  EXPECT_TRUE(verify_unboundedness(point.data(), ray.data(), Orig_upbo, Orig_lowbo));
+  delete_lp(lp);
+}

@@ -52,6 +52,7 @@ int proven_verdict(int result) {
 
 int solve(lp_model* lp) {
   if (!lp->is_loaded) set_globals(lp);
+  Solve_serial++;
   lp->iterations_total = 0;
   lp->depth_reached = 1;
   lp->nodes_solved = 0;

@@ -225,6 +225,9 @@ extern Trouble Solve_trouble;
 // entering variable whose column no row stops. The checks derive the
 // verdict's certificate from it (verify.h).
 extern int Verdict_variable;
+// Counts the calls of solve: what the checks form once per solve is keyed
+// on it.
+extern long Solve_serial;
 
 // ---------------------------------------------------------------------------
 // Pricing and ratio tests

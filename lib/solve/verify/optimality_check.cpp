@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <cstdio>
 
 #include "solver.h"
 #include "stored_model.h"
@@ -95,16 +94,15 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
     }
     g.add(d, kDualRelative * size + floor, x, stored::column_low(v, lowbo, s),
           stored::column_up(v, upbo, s));
-    if (!g.feasible) { fprintf(stderr,"VDIAG dual col %d d %Lg size %Lg\n",j,d,size); return false;}
+    if (!g.feasible) return false;
   }
   for (int i = 1; i <= Rows; i++) {
     const Real b = stored::rhs(i, s);
     const Real slack = std::max<Real>(0, b - rows.activity[i]);
     const Real tol = (share[i] > 0 ? kDualRelative / share[i] : 0) + floor;
     g.add(-pi[i], tol, slack, 0, stored::range(i, s));
-    if (!g.feasible) { fprintf(stderr,"VDIAG dual row %d pi %Lg tol %Lg\n",i,pi[i],tol); return false;}
+    if (!g.feasible) return false;
     g.scale += std::fabs(pi[i]) * (rows.terms[i] + std::fabs(b));
   }
-  if (!(g.gap <= kGapRelative * g.scale)) fprintf(stderr,"VDIAG gap %Lg scale %Lg\n",g.gap,g.scale);
   return g.gap <= kGapRelative * g.scale;
 }

@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <cstdio>
 
-#include "matrix_copies.h"
 #include "solver.h"
 #include "stored_model.h"
 #include "verify.h"
@@ -21,10 +19,13 @@ std::vector<Real> activity_buf, terms_buf;
 
 // Each row's largest |a_ij| (unscaled) and whether every entry is finite
 // depend on the matrix alone, which stays as it is for a whole solve: they
-// are formed once per rebuild of the matrix copies, not at every node.
+// are formed once per solve (and again should the matrix change size), not
+// at every node.
 struct RowSizes {
-  long generation = -1;
+  long solve = -1;
   const lp_model* lp = nullptr;
+  const mat_entry* mat = nullptr;
+  int rows = -1, non_zeros = -1;
   bool scaled = false;
   bool finite = true;  // every entry finite: a column at 0 adds nothing to any row
   std::vector<Real> largest;
@@ -32,11 +33,15 @@ struct RowSizes {
 RowSizes sizes;
 
 void update_row_sizes(const Real* s) {
-  const long generation = matrix_copies_generation();
   const bool scaled = s != nullptr;
-  if (sizes.generation == generation && sizes.lp == Lp && sizes.scaled == scaled) return;
-  sizes.generation = generation;
+  if (sizes.solve == Solve_serial && sizes.lp == Lp && sizes.mat == Mat && sizes.rows == Rows &&
+      sizes.non_zeros == Non_zeros && sizes.scaled == scaled)
+    return;
+  sizes.solve = Solve_serial;
   sizes.lp = Lp;
+  sizes.mat = Mat;
+  sizes.rows = Rows;
+  sizes.non_zeros = Non_zeros;
   sizes.scaled = scaled;
   sizes.finite = true;
   Real* largest = stored::scratch(sizes.largest, Rows + 1);
@@ -87,7 +92,7 @@ bool stored::primal_feasible(const Real* sol, const Real* upbo, const Real* lowb
     const Real x = sol[v];
     if (!stored::finite(x)) return false;
     const Real low = stored::column_low(v, lowbo, s), up = stored::column_up(v, upbo, s);
-    if (!within(x, low, up)) { fprintf(stderr,"VDIAG col %d x %Lg [%Lg %Lg]\n",j,x,low,up); return false;}
+    if (!within(x, low, up)) return false;
     if (Must_be_int[v] && !integral(x, lowbo[v], upbo[v], rule)) return false;
     if (x == 0 && sizes.finite) continue;  // most columns of a MILP node
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
@@ -104,8 +109,8 @@ bool stored::primal_feasible(const Real* sol, const Real* upbo, const Real* lowb
         kPrimalRelative * (terms[i] + std::fabs(b)) + kPrimalFloor * std::min<Real>(1, largest[i]);
     const Real slack = b - activity[i];  // the row's slack, in [0, range]
     if (!stored::finite(slack)) return false;
-    if (slack < -tol) { fprintf(stderr,"VDIAG row %d slack %Lg tol %Lg terms %Lg b %Lg\n",i,slack,tol,terms[i],b); return false;}
-    if (range < Infinite && slack > range + tol + kPrimalRelative * range) {fprintf(stderr,"VDIAG range row %d slack %Lg range %Lg tol %Lg\n",i,slack,range,tol); return false;}
+    if (slack < -tol) return false;
+    if (range < Infinite && slack > range + tol + kPrimalRelative * range) return false;
   }
   if (sums != nullptr) *sums = RowSums{activity, terms};
   return true;
