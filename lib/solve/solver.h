@@ -321,11 +321,13 @@ int best_bound_search();
 // working state, perturbs the bounds when the model asks for it, shifts the
 // lower bounds out, inverts and runs solvelp. When that fails numerically
 // (a singular basis, a zero pivot right after an inversion, a stall) or its
-// optimum does not satisfy the rows and the node's bounds, the relaxation is
-// solved again by the recovery path. Returns STAT_OPTIMUM (Solution then
-// holds the checked point), STAT_INFEASIBLE, STAT_UNBOUNDED, STAT_FAILED
-// (recovery failed too) or STAT_BROKEN_OFF. The final basis stays in the
-// working state.
+// verdict fails its check (verify/verify.h: an optimum with its duals, an
+// infeasible LP with a Farkas certificate, an unbounded one with a ray and
+// a point), the relaxation is solved again by the recovery path, whose
+// verdict is checked the same way. Returns STAT_OPTIMUM (Solution then
+// holds the checked point), STAT_INFEASIBLE, STAT_UNBOUNDED (each proven),
+// STAT_FAILED (nothing proved a verdict) or STAT_BROKEN_OFF. The final
+// basis stays in the working state.
 int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
                   const int* bas);
 

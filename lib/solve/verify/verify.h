@@ -73,7 +73,7 @@ bool factor_farkas(int v, Real* y, bool refine = true);
 // inverse): what a composite first phase ends with.
 void factor_phase_farkas(Real* y);
 // The ray along which nonbasic variable `v` improves the objective with no
-// row to stop it (its transformed column); FALSE when v is basic or a slack.
+// row to stop it (its transformed column); FALSE when v is basic.
 bool factor_ray(int v, Real* ray);
 
 // The verdict `result` of the LP just solved on the node bounds upbo/lowbo,
@@ -82,6 +82,15 @@ bool factor_ray(int v, Real* ray);
 bool node_verdict_proven(int result, const Real* upbo, const Real* lowbo);
 
 // Tolerances of the checks (named once, used by the checks and their tests).
+// The specified method works to absolute tolerances on scaled values
+// (epsb, epsd): on the Netlib models it solves, its points miss rows by up
+// to about 1e-6 of the rows' own terms (bandm) and its reduced costs have
+// the wrong sign by up to about 5e-7 of theirs (etamacro), so the relative
+// tolerances stand at 1e-6, where they accept what that method's own
+// tolerances accept but not a point that misses a row by more, and no
+// absolute term lets a row or a cost of tiny coefficients pass unjudged.
+// A certificate (a Farkas combination, a ray) is checked to 1e-9 of its
+// terms (kCertificateRelative).
 constexpr Real kPrimalRelative = 1e-6;
 constexpr Real kPrimalFloor = 1e-9;
 constexpr Real kDualRelative = 1e-6;
