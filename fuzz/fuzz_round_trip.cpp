@@ -8,8 +8,8 @@
 // - every column that has a term or a bound line in the text, found by
 //   name: its coefficient in every row, its bounds and its integer mark;
 //   and no column besides those.
-// Numbers pass through the writer's six digits ("%g"), coefficients also
-// through the LP reader's single precision; the expected values are formed
+// Numbers pass through the writer's text, which reads back to the value as
+// a double, and the LP reader keeps them so; the expected values are formed
 // the same way and compared exactly.
 // What the text does not carry, and what the second model holds instead:
 // - a range on a row (the text holds one relation): no range; a range of
@@ -69,15 +69,11 @@ bool is_keyword(const std::string& name) {
   return lower == "max" || lower == "min";
 }
 
-// A number as the text states it: six digits, read back in double.
-Real printed(Real value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return std::strtod(text, nullptr);
-}
+// A number as the text states it: the value as a double, every digit kept.
+Real printed(Real value) { return static_cast<double>(value); }
 
-// A coefficient as the LP reader stores it.
-Real printed_coefficient(Real value) { return static_cast<float>(printed(value)); }
+// A coefficient as the LP reader stores it: the same.
+Real printed_coefficient(Real value) { return printed(value); }
 
 bool prints_finite(Real value) { return std::isfinite(static_cast<double>(value)); }
 

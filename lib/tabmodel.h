@@ -1,6 +1,6 @@
 // tabmodel: one linear or mixed-integer program held in memory, the
 // operations that build, edit, scale, check, print and solve it, and the
-// readers and writers of LP text and fixed-column MPS.
+// readers and writers of LP text and MPS (fixed-column and free format).
 //
 // Conventions that hold throughout:
 // - Row 0 is the objective, rows 1..rows the constraints, columns 1..columns.
@@ -60,6 +60,25 @@ constexpr int NAME_LEN = 24;  // longest row, column or model name
 struct mat_entry {
   int row_nr;
   Real value;
+};
+
+// One end of a sensitivity range (compute_ranges): the value at that end,
+// -infinite or +infinite (the model's infinite) when the range is open on
+// that side, and the basis change that moving the item past it brings: the
+// variable that enters the basis and the one that leaves it, as variable
+// numbers (i: row i's logical variable, rows + j: column j; 0: none). When
+// the entering variable only moves to its other bound, it is reported as
+// leaving too; a leaving 0 past a cost end means the objective becomes
+// unbounded, an entering 0 past a right-hand-side end that the rows become
+// infeasible.
+struct range_end {
+  Real value = 0;
+  int entering = 0;
+  int leaving = 0;
+};
+struct item_range {
+  range_end lower;
+  range_end upper;
 };
 
 // The model record. Array fields are sized to the capacities that the
@@ -165,6 +184,14 @@ struct lp_model {
   // number of nodes still open (0 when it finished).
   Real best_bound = 0;
   int nodes_open = 0;
+
+  // Sensitivity ranges of the last optimum, in the caller's units and sense
+  // (compute_ranges fills them beside duals; no edit of the model updates
+  // them). ranges_ok is TRUE while they are filled; entry 0 of each array
+  // holds nothing.
+  short ranges_ok = FALSE;
+  std::vector<item_range> cost_ranges;  // [0..columns]: column j's objective coefficient
+  std::vector<item_range> rhs_ranges;   // [0..rows]: row i's right-hand side
 };
 
 // ---------------------------------------------------------------------------
@@ -417,6 +444,46 @@ void set_search(lp_model* lp, short search);
 // while no incumbent is known. A progress line shows the incumbent, the
 // bound and this gap (and nodes_solved, nodes_open).
 Real search_gap(const lp_model* lp);
+// Sensitivity analysis of an optimum that solve has just returned
+// (STAT_OPTIMUM). Fills cost_ranges and rhs_ranges and sets ranges_ok:
+// - cost_ranges[j]: the interval of column j's objective coefficient over
+//   which the optimal basis stays optimal (the others fixed). A nonbasic
+//   column's range is open on one side and ends, on the other, where its
+//   reduced cost reaches 0 (the column enters there); a basic column's ends
+//   come from the ratios of the reduced costs to its row of B^-1 N (at each
+//   end the nonbasic variable of the smallest ratio enters). A column fixed
+//   by its bounds and nonbasic keeps its basis at any cost: both ends open.
+// - rhs_ranges[i]: the interval of row i's right-hand side over which the
+//   basis stays feasible (the other data fixed), from the basic values and
+//   the column of B^-1 for the row; at each end the basic variable that
+//   reaches a bound leaves, and the one that the dual ratio test picks
+//   enters. A row with a range (both sides) moves both sides together.
+// At a degenerate vertex a range may have no width on one side (its value
+// is then an end), and another optimal basis may have other ranges.
+// Values are unscaled, in the sign the caller gave: the coefficient as in a
+// maximisation, the right-hand side of a >= row as entered (the ends, and
+// the variables at them, swap accordingly).
+// The work runs on a copy of the model (unscaled), solved again from the
+// stored basis, which an optimal basis passes without a pivot; the model,
+// its stored basis and its factor are not changed, and the current model
+// stays bound. On a model with integer columns the ranges are those of its
+// final LP: every integer column fixed at its value in best_solution, so
+// those columns (nonbasic, fixed) get open ranges, and the ranges say how
+// far the data may move with that integer point kept.
+// Returns STAT_OPTIMUM when the ranges are filled; otherwise ranges_ok is
+// FALSE and the result says why: STAT_INFEASIBLE or STAT_UNBOUNDED from the
+// copy's solve (data changed since), STAT_FAILED when there is no integer
+// point to fix, the copy's solve failed, or its basis did not pass the
+// check for primal and dual feasibility.
+int compute_ranges(lp_model* lp);
+// Prints the ranges that compute_ranges filled on standard output, one
+// line per item: a heading, then for each column and then each row
+//   NAME VALUE LOWER UPPER ENTER-LOW LEAVE-LOW ENTER-UP LEAVE-UP
+// (VALUE the objective coefficient or right-hand side; "-inf" and "inf"
+// for open ends; the variables by name, a row's name for its logical
+// variable, "-" for none), `digits` significant digits. Prints a line
+// saying so when ranges_ok is FALSE.
+void print_ranges(lp_model* lp, int digits);
 // Lagrangean relaxation of the lag constraints by subgradient steps, at most
 // max_iter of them (no limit when max_iter <= 0). Returns STAT_OPTIMUM
 // when the bounds met, STAT_LIMIT_FEASIBLE / STAT_LIMIT_NONE at the limit,
@@ -438,14 +505,46 @@ lp_model* read_mps(FILE* input, short debug);
 // on standard error. Input errors print their message with the line number
 // and end the process with status 1.
 lp_model* read_free_mps(FILE* input, short debug);
+// Whether the last read_mps or read_free_mps call met the ENDATA line. An
+// input that ends before it may have been cut short (a download that
+// stopped): read_mps hands back the part that arrived, with a note, and a
+// caller that must not solve part of a model asks here. read_free_mps
+// refuses such an input itself, so after it this is always TRUE.
+short mps_endata_read();
 // Reads LP text from `input` into a new model named `lp_name` and closes
 // the stream: the caller must not fclose it again (that would be a double
 // free). `verbose` echoes what is read. Unbinds the current model and
 // leaves none bound. Input errors end the process with status 1.
 lp_model* read_lp_file(FILE* input, short verbose, const char* lp_name);
 // Write the model as LP text or as fixed-column MPS; the stream is neither
-// flushed nor closed, and the model is not changed.
+// flushed nor closed, and the model is not changed. Every number is "%.Ng"
+// of the value as a double with the smallest N from 6 to 17 that reads
+// back to it (what "%g" prints wherever that reads back); in fixed MPS at
+// most the 12 columns of a number field, longer numbers rounded to fit.
+// What the format cannot carry is told in "note: " lines on standard error.
 void write_LP(lp_model* lp, FILE* output);
 void write_MPS(lp_model* lp, FILE* output);
+// Reads the common LP dialect that most other LP and MILP tools read and
+// write (Minimize/Maximize, Subject To, Bounds, General, Binary, End; row
+// labels, ranges, free and negative bounds) from `input` into a new model
+// (the caller owns it; the stream is not closed). Columns without a lower
+// bound are split as read_free_mps splits them. Input errors (what the
+// record cannot hold: quadratic terms, semi-continuous columns, SOS,
+// indicator constraints; names longer than NAME_LEN; syntax) print their
+// message with the line number and end the process with status 1.
+lp_model* read_common_lp(FILE* input);
+// Writes the model in the common LP dialect, which read_common_lp reads
+// back to the same record; names the dialect cannot take are replaced, and
+// what the text cannot carry is told in "note: " lines on standard error.
+// The stream is neither flushed nor closed, and the model is not changed.
+void write_common_lp(lp_model* lp, FILE* output);
+// Writes the model as free-format MPS, the lossless way out: read back with
+// read_free_mps it gives the same record (rows, kinds, ranges, columns,
+// bounds, integer marks, names and the sense; a scaled model as unscale
+// would leave it; numbers as doubles). Notes on standard error tell what
+// it cannot carry: unreadable or repeated names, negative ranges, values
+// of 1e24 or more, Lagrangean constraints. The stream is neither flushed
+// nor closed, and the model is not changed.
+void write_free_mps(lp_model* lp, FILE* output);
 
 #endif  // TABMODEL_H

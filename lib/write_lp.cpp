@@ -16,6 +16,9 @@
 // objective without coefficients and names that are no LP names (refused
 // or misread), negative upper bounds (refused), columns that appear
 // nowhere (left out), and a text without any constraint (refused).
+//
+// Numbers are "%.Ng" of the value as a double with the fewest digits N, six
+// or more, that read back to it: what "%g" prints wherever that reads back.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -27,55 +30,12 @@
 
 #include "alloc.h"
 #include "notes.h"
+#include "number_text.h"
 #include "tabmodel.h"
 
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 16;  // bytes collected before each write
-
-// The significant digits of a number's text: those of its mantissa without
-// leading and trailing zeros.
-int significant_digits(const char* first, const char* last) {
-  const char* end = std::find(first, last, 'e');
-  while (first < end && (*first < '1' || *first > '9')) first++;
-  while (end > first && (end[-1] < '1' || end[-1] > '9')) end--;
-  return static_cast<int>(std::count_if(first, end, [](char c) { return c >= '0' && c <= '9'; }));
-}
-
-constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-
-// "%g" of a value that is exactly some n / 10^k with n below 10^6 and at
-// least 1e-4 (the fixed form of "%g"): the digits of n with k decimals.
-// Both n and 10^k are exact, so n / 10^k is the double nearest that
-// decimal, and the value's shortest digits, hence its "%g", are n's.
-// Returns the end of the text, or nullptr for other values.
-char* short_fixed_number(double value, char* out) {
-  const double a = std::fabs(value);
-  if (!(a >= 1e-4 && a < 1e6)) return nullptr;
-  for (int k = 0; k < 10; k++) {
-    const double scaled = a * kPowersOfTen[k];
-    if (scaled >= 1e6) return nullptr;
-    const double n = std::nearbyint(scaled);
-    if (n / kPowersOfTen[k] != a) continue;
-    char digits[16];
-    char* end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(n)).ptr;
-    int count = static_cast<int>(end - digits);
-    if (std::signbit(value)) *out++ = '-';
-    if (count <= k) {  // 0.00ddd
-      *out++ = '0';
-      *out++ = '.';
-      for (int z = count; z < k; z++) *out++ = '0';
-      return std::copy(digits, end, out);
-    }
-    out = std::copy(digits, end - k, out);
-    if (k > 0) {
-      *out++ = '.';
-      out = std::copy(end - k, end, out);
-    }
-    return out;
-  }
-  return nullptr;
-}
 
 // Collects the text and writes it to the stream in large pieces.
 class LpText {
@@ -93,26 +53,11 @@ class LpText {
   }
   // A stored name, as "%s" prints it.
   void name(const std::string& s) { put(std::string_view(s.c_str())); }
-  // "%g" of the value, or "%+g" with plus. When the shortest digits that
-  // give the value back are six or fewer, "%g" prints exactly those (the
-  // six-digit rounding cannot move off them), laid out the same way; only
-  // longer values, and subnormal ones whose shortest digits are coarse,
-  // need the slower six-digit rounding. Short decimals in the fixed range,
-  // and zero, are written directly; a zero never carries a sign, also when
-  // it is stored as -0.
+  // The value as "%.Ng" (or "%+.Ng" with plus) with the fewest digits,
+  // six or more, that read back to it: "%g" wherever "%g" reads back.
   void number(double value, bool plus) {
-    char digits[64];
-    char* first = digits + 1;
-    char* const last = digits + sizeof digits;
-    char* end = value == 0 ? std::copy_n("0", 1, first) : short_fixed_number(value, first);
-    if (end == nullptr) {
-      auto result = std::to_chars(first, last, value, std::chars_format::general);
-      if (significant_digits(first, result.ptr) > 6 || std::fpclassify(value) == FP_SUBNORMAL)
-        result = std::to_chars(first, last, value, std::chars_format::general, 6);
-      end = result.ptr;
-    }
-    if (plus && *first != '-') *--first = '+';
-    put(std::string_view(first, end - first));
+    char text[kNumberTextSize];
+    put(std::string_view(text, exact_number_text(value, plus, text) - text));
   }
   void integer(int value) {
     char digits[16];

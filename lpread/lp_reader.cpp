@@ -12,8 +12,8 @@
 //   constraint that becomes a bound or is dropped names nothing.
 // - Columns are numbered in the order of the 10007-bucket hash table of
 //   names: by bucket, and within a bucket the newest variable first.
-// - Coefficients pass through single precision (repeated terms of one row
-//   are summed there too); right-hand sides and bounds keep full precision.
+// - Coefficients, right-hand sides and bounds keep every digit of their
+//   double conversion; repeated terms of one row are summed in Real.
 // - An objective without max: or min: is maximised.
 //
 // The reader counts in the working variables Rows, Columns, Non_zeros, Sum
@@ -50,8 +50,8 @@ struct hash_elem {
 };
 
 struct col_elem {
+  Real value;  // first: a Real's alignment would pad an int before it
   int row;
-  float value;
   int next;   // entry of the next lower row, or kNone
   int owner;  // the variable's hash_elem
 };
@@ -230,7 +230,7 @@ int getrow(const entry_head& e, int row) {
 void add_entry(NameIndex::Slot& slot, int row, Real value) {
   entry_head& e = slot.head;
   allocate_or_die([&] {
-    entries.push_back(col_elem{row, static_cast<float>(value), e.col, slot.element});
+    entries.push_back(col_elem{value, row, e.col, slot.element});
     return 0;
   });
   e.col = static_cast<int>(entries.size()) - 1;
@@ -279,7 +279,7 @@ void store(const std::string& name, int row, Real value) {
   }
   const int found = getrow(slot->head, row);
   if (found != kNone)
-    entries[found].value += static_cast<float>(value);  // the sum stays even when 0
+    entries[found].value += value;  // the sum stays even when 0
   else
     add_entry(*slot, row, value);
 }

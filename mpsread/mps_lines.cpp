@@ -61,20 +61,33 @@ bool plain_decimal(const char* p, const char* end, double* value) {
 // none. Plain decimals take a fast exact path; anything else (a sign '+',
 // an exponent, hexadecimal, inf, nan, overflow, trailing letters) goes
 // through the formatted-input conversion itself.
-double window_number(std::string_view line, FieldWindow w) {
+double window_number(std::string_view line, FieldWindow w, bool* read = nullptr) {
+  if (read != nullptr) *read = false;
   if (static_cast<std::size_t>(w.first) >= line.size()) return 0;
   const std::size_t n = std::min<std::size_t>(line.size() - w.first, w.width);
   const char* p = line.data() + w.first;
   const char* const end = p + n;
   while (p < end && is_mps_space(*p)) p++;
   double value;
+  if (read != nullptr) *read = true;
   if (plain_decimal(p, end, &value)) return value;
   char text[16];
   std::memcpy(text, p, end - p);
   text[end - p] = '\0';
   value = 0;
-  if (std::sscanf(text, "%lf", &value) != 1) return 0;
+  if (std::sscanf(text, "%lf", &value) != 1) {
+    if (read != nullptr) *read = false;
+    return 0;
+  }
   return value;
+}
+
+// Whether the line holds anything but white space from `first` on, up to
+// `last` (exclusive).
+bool holds_text(std::string_view line, std::size_t first, std::size_t last) {
+  for (std::size_t p = first; p < std::min(last, line.size()); p++)
+    if (!is_mps_space(line[p])) return true;
+  return false;
 }
 
 }  // namespace
@@ -123,5 +136,24 @@ int scan_line(std::string_view line, char* field1, char* field2, char* field3, d
   *field4 = window_number(line, kWindows[3]);
   window_word(line, kWindows[4], field5);
   *field6 = window_number(line, kWindows[5]);
+  return items;
+}
+
+int scan_line(std::string_view line, MpsFields* f) {
+  int items = 1;
+  for (int k = 1; k < 6; k++)
+    if (line.size() >= static_cast<std::size_t>(kWindows[k].first) + 1) items++;
+  window_word(line, kWindows[0], f->field1);
+  window_word(line, kWindows[1], f->field2);
+  window_word(line, kWindows[2], f->field3);
+  f->field4 = window_number(line, kWindows[3], &f->number4_read);
+  window_word(line, kWindows[4], f->field5);
+  f->field6 = window_number(line, kWindows[5], &f->number6_read);
+  f->text_in = 0;
+  for (int k = 0; k < 6; k++)
+    if (holds_text(line, kWindows[k].first, kWindows[k].first + kWindows[k].width))
+      f->text_in |= field_bit(k + 1);
+  const std::size_t after = kWindows[5].first + kWindows[5].width;
+  if (holds_text(line, after, line.size())) f->text_in |= kTextAfterFields;
   return items;
 }

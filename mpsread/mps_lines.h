@@ -47,7 +47,14 @@ struct MpsFields {
   double field4;
   char field5[kMpsFieldNameLength + 1];
   double field6;
+  // Where the line holds text: bit k - 1 for field k (1..6), and
+  // kTextAfterFields for text after column 64. Filled by scan_line.
+  unsigned text_in = 0;
+  bool number4_read = false;  // field 4 starts with a readable number
+  bool number6_read = false;  // field 6 likewise
 };
+constexpr unsigned kTextAfterFields = 1u << 6;
+constexpr unsigned field_bit(int field) { return 1u << (field - 1); }
 
 // Cuts a data line (its line end included) into the six destinations and
 // returns the item count, which depends on the line's length alone: 1, and
@@ -57,9 +64,9 @@ struct MpsFields {
 int scan_line(std::string_view line, char* field1, char* field2, char* field3, double* field4,
               char* field5, double* field6);
 
-inline int scan_line(std::string_view line, MpsFields* f) {
-  return scan_line(line, f->field1, f->field2, f->field3, &f->field4, f->field5, &f->field6);
-}
+// The same, and where the line holds text and numbers (text_in,
+// number4_read, number6_read).
+int scan_line(std::string_view line, MpsFields* f);
 
 // The white-space characters of the C locale: blank, \t, \n, \v, \f, \r.
 inline bool is_mps_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

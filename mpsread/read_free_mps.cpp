@@ -69,6 +69,7 @@
 
 #include "alloc.h"
 #include "free_mps_lines.h"
+#include "mps_completeness.h"
 #include "model_internal.h"
 #include "name_index.h"
 #include "tabmodel.h"
@@ -665,6 +666,7 @@ void FreeMpsReader::build() {
 }
 
 lp_model* FreeMpsReader::read() {
+  record_mps_endata(false);
   model_.lp = make_lp(0, 0);
   row_index_.clear();
   free_row_index_.clear();
@@ -675,7 +677,8 @@ lp_model* FreeMpsReader::read() {
     line(text);
   }
   if (column_open_) finish_column();
-  if (!ended_) input_error("Missing ENDATA after line %d\n", lineno_);
+  if (!ended_) input_error("Missing ENDATA after line %d: the file looks cut short\n", lineno_);
+  record_mps_endata(true);
   build();
   lp_model* lp = model_.lp;
   model_.lp = nullptr;

@@ -27,6 +27,12 @@
 // - A COLUMNS line of 5 items whose field 3 is not 'MARKER' (trailing
 //   blanks count towards the items) is dropped; a note on standard error
 //   says how many were and which came first.
+// - Notes on standard error, each with a count and the first line: data
+//   lines with text in a field that their section does not read (or after
+//   column 64), which is ignored; data lines whose number field holds no
+//   number while a later field holds text (a value that slipped out of its
+//   window, read as 0); and an input that ends without an ENDATA line,
+//   which may have been cut short (mps_endata_read() tells a caller).
 // - A read error ends the reading as an input error (status 1).
 // - Lines are taken 4094 characters at a time; each piece counts as a line.
 //   A NUL byte ends what the reader sees of a line.
@@ -50,6 +56,7 @@
 
 #include "alloc.h"
 #include "model_internal.h"
+#include "mps_completeness.h"
 #include "mps_lines.h"
 #include "name_index.h"
 #include "notes.h"
@@ -80,7 +87,10 @@ std::string Last_col_name;
 short Column_ready;
 short Int_section;
 short Unconstrained_rows_found;
-LossTally Dropped_lines;  // data lines that the item count drops
+LossTally Dropped_lines;    // data lines that the item count drops
+LossTally Unread_text;      // data lines with text where their section reads none
+LossTally Missing_numbers;  // data lines with an empty number field and text after it
+bool Endata_seen;
 
 // Name look-up, mirroring row_names[0..rows] and "" + col_names[1..columns].
 NameIndex Row_index;
@@ -408,9 +418,49 @@ void bounds_line(const MpsFields& f) {
   }
 }
 
+// The fields (field_bit) that a data line of the section reads; 0 for a
+// line that is dropped or fatal anyway.
+unsigned fields_read(Section section, int items, const MpsFields& f) {
+  constexpr unsigned pair = field_bit(2) | field_bit(3) | field_bit(4);
+  constexpr unsigned second_pair = field_bit(5) | field_bit(6);
+  switch (section) {
+    case Section::rows:
+      return field_bit(1) | field_bit(2);
+    case Section::columns:
+      if (items == 5)
+        return std::strcmp(f.field3, "'MARKER'") == 0 ? field_bit(2) | field_bit(3) | field_bit(5)
+                                                      : 0;
+      [[fallthrough]];
+    case Section::rhs:
+    case Section::ranges:
+      return items == 6 ? pair | second_pair : items == 4 ? pair : 0;
+    case Section::bounds:
+      return field_bit(1) | pair;
+    default:
+      return 0;
+  }
+}
+
+// Tallies a line whose text stands where its section does not look, or
+// whose number field is empty while text follows it (a value out of its
+// window, read as 0). A line counts once, as the second kind if it is.
+void check_fields(Section section, int items, const MpsFields& f) {
+  const unsigned read = fields_read(section, items, f);
+  if (read == 0) return;
+  auto text_after = [&](int field) { return (f.text_in >> field) != 0; };
+  const bool missing = ((read & field_bit(4)) && !f.number4_read && text_after(4)) ||
+                       ((read & field_bit(6)) && !f.number6_read && text_after(6));
+  auto label = [] { return "line " + std::to_string(Lineno); };
+  if (missing)
+    Missing_numbers.add_labelled(label);
+  else if ((f.text_in & ~read) != 0)
+    Unread_text.add_labelled(label);
+}
+
 void data_line(std::string_view line, ReadState& state) {
   MpsFields f;
   const int items = scan_line(line, &f);
+  check_fields(state.section, items, f);
   switch (state.section) {
     case Section::none:
       unrecognized_line(line);
@@ -473,6 +523,7 @@ void header_line(std::string_view line, ReadState& state) {
       if (!name.empty()) Mlp->model_name = stored_name(std::string(name).c_str());
     }
     if (h.section == Section::columns) allocate_pending_column();
+    if (h.word == std::string_view("ENDATA")) Endata_seen = true;
     if (h.section != Section::none) state.section = h.section;
     return;
   }
@@ -495,6 +546,10 @@ void reset_reader(short debug) {
   Column_ready = FALSE;
   Unconstrained_rows_found = FALSE;
   Dropped_lines = LossTally();
+  Unread_text = LossTally();
+  Missing_numbers = LossTally();
+  Endata_seen = false;
+  record_mps_endata(false);
   Lineno = 0;
   Last_column = PendingColumn();
   Row_index_stale = Col_index_stale = true;
@@ -526,6 +581,16 @@ lp_model* read_mps(FILE* input, short verbose) {
   addmpscolumn();
   print_loss_note("MPS data lines of 5 items without 'MARKER' in field 3 are dropped",
                   Dropped_lines, "line", "lines");
+  print_loss_note("MPS data lines hold text in a field that their section does not read, ignored",
+                  Unread_text, "line", "lines");
+  print_loss_note(
+      "MPS number fields without a number but text in a later field are read as 0 (a value "
+      "outside its columns?)",
+      Missing_numbers, "line", "lines");
+  if (!Endata_seen)
+    print_note("the MPS input ends without an ENDATA line after line " + std::to_string(Lineno) +
+               ": it may be cut short");
+  record_mps_endata(Endata_seen);
   lp_model* model = Mlp;
   Last_column = PendingColumn();
   Row_index.clear();

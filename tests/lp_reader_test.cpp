@@ -299,15 +299,16 @@ TEST(LpReader, LabelsNameOnlyTheRowsTheirConstraintsBecome) {
   for (const ReadCase& c : cases) check_case(c);
 }
 
-TEST(LpReader, CoefficientsPassThroughSinglePrecision) {
-  lp_model* lp = read_text("min: 0.1 x + y;\nc: 0.1 x + 0.1 x + y >= 0.1;\n");
+// Coefficients, and the sums of repeated terms, keep every digit of their
+// double conversion, as right-hand sides and bounds do.
+TEST(LpReader, CoefficientsKeepEveryDigit) {
+  lp_model* lp =
+      read_text("min: 2.123456789 x + 1e12 y;\nc: 0.1 x + 0.2 x + y >= 0.1;\nd: x + y <= 4;\n");
   ASSERT_EQ(lp->col_names[1], "x");
-  const float tenth = 0.1f;
-  const float sum = tenth + tenth;
-  EXPECT_EQ(lp->mat[0].value,
-            -Real(sum));  // row c (>=, stored negated), summed in single precision
-  EXPECT_EQ(lp->mat[1].value, Real(tenth));
-  EXPECT_NE(lp->mat[1].value, Real(0.1));
+  ASSERT_EQ(lp->col_names[2], "y");
+  EXPECT_EQ(mat_elm(lp, 0, 1), Real(2.123456789));
+  EXPECT_EQ(mat_elm(lp, 0, 2), Real(1e12));
+  EXPECT_EQ(mat_elm(lp, 1, 1), Real(0.1) + Real(0.2));  // summed in Real
   // The right-hand side keeps the double conversion (stored negated).
   EXPECT_EQ(lp->orig_rh[1], -Real(0.1));
   delete_lp(lp);

@@ -452,6 +452,48 @@ TEST(ReadMps, RangesAreStoredAsTheRowUpperBound) {
   delete_lp(lp);
 }
 
+// The notes of a reading: text where the section reads none, a number
+// field without a number while text follows, a missing ENDATA line; each
+// with its count and first line. mps_endata_read() tells the last one.
+TEST(ReadMps, NotesOnFieldsAndAMissingEndata) {
+  const std::string head = "NAME\nROWS\n N  obj\n L  r1\nCOLUMNS\n" + element("x", "r1", "1");
+  const std::string unread =
+      "note: MPS data lines hold text in a field that their section does not read, ignored: ";
+  const std::string missing =
+      "note: MPS number fields without a number but text in a later field are read as 0 (a value "
+      "outside its columns?): ";
+  const struct {
+    std::string tail;
+    std::string notes;
+    double upper;  // of x
+  } cases[] = {
+      {"ENDATA\n", "", 1e24},
+      {"BOUNDS\n UP BND       x         4\nENDATA\n", "", 4},
+      // The value stands in field 5 (columns 40-49): read as 0.
+      {"BOUNDS\n UP BND       x                        4\nENDATA\n",
+       missing + "1 line (first: line 8)\n", 0},
+      // Text in field 5 of a bound, twice; after column 64 once.
+      {"BOUNDS\n UP BND       x         4              x\n LO BND       x         1"
+       "              y\n"
+       "ENDATA\n",
+       unread + "2 lines (first: line 8)\n", 4},
+      {"RHS\n" + element("RHS", "r1", "2", "r1", "2").insert(61, "     tail") + "ENDATA\n",
+       unread + "1 line (first: line 8)\n", 1e24},
+      // Field 1 of an element line is no field of COLUMNS.
+      {" XX x         r1        2\nENDATA\n", unread + "1 line (first: line 7)\n", 1e24},
+      {"", "note: the MPS input ends without an ENDATA line after line 6: it may be cut short\n",
+       1e24},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    lp_model* lp = read_text(head + c.tail);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.notes) << c.tail;
+    EXPECT_EQ(mps_endata_read(), c.tail.find("ENDATA") != std::string::npos ? TRUE : FALSE);
+    EXPECT_EQ(lp->orig_upbo[lp->rows + 1], c.upper) << c.tail;
+    delete_lp(lp);
+  }
+}
+
 TEST(ReadMps, RowsAfterTheColumnsHeaderTakeEntries) {
   lp_model* lp = read_text("ROWS\n N  obj\n L  r1\nCOLUMNS\nROWS\n G  r2\n E  r3\nCOLUMNS\n" +
                            element("x", "r3", "7", "r1", "2") + element("y", "r2", "5"));

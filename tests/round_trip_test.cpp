@@ -1,14 +1,17 @@
 // The real models through both converters: MPS --tasmire--> L1
 // --quorvel--> MPS --tasmire--> L2. The first pass may change a model on
-// purpose (single-variable rows become bounds, coefficients pass through
-// single precision and six printed digits); after it nothing may change:
-// L1 and L2 must read as the same model, by name and exactly. The notes of
-// the first pass say which models change (tests/real_models_mps_test.cpp
-// lists them); every LP text that does not read back was announced by one,
-// and the MPS written from the LP texts that do needs no note.
+// purpose (single-variable rows become bounds); after it nothing may change
+// but what the 12 columns of a fixed MPS number field round: L1 and L2 must
+// read as the same model, by name, every number of L2 exactly the one that
+// the MPS text of L1's number reads back as. The notes of the first pass
+// say which models change (tests/real_models_mps_test.cpp lists them);
+// every LP text that does not read back was announced by one, and the MPS
+// written from the LP texts that do needs no note but the one on rounded
+// numbers.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -38,11 +41,19 @@ std::string printed(Real value) {
   return text;
 }
 
+// What a number of the first model becomes in the second: through a fixed
+// MPS field, or (from the second pass on) nothing at all.
+Real passed_on(Real value, bool through_fixed_field) {
+  if (!through_fixed_field) return value;
+  return std::strtod(printf_fitted(static_cast<double>(value), 12).c_str(), nullptr);
+}
+
 // Every difference between the two models, one line each (empty: same).
-// With `bounds_as_printed`, bounds need only print alike: a bound that a
-// single-variable row gives is a quotient, which the MPS text states with
-// six digits like every other number.
-std::string differences(const lp_model* a, const lp_model* b, bool bounds_as_printed) {
+// With `through_fixed_field`, each number of b must be the one a's number
+// reads back as from its fixed MPS field (a bound that a single-variable
+// row gives is a quotient, which the field may round too).
+std::string differences(const lp_model* a, const lp_model* b, bool through_fixed_field) {
+  auto pass = [&](Real v) { return passed_on(v, through_fixed_field); };
   std::ostringstream out;
   if (a->rows != b->rows) out << "rows " << a->rows << " vs " << b->rows << "\n";
   if (a->columns != b->columns) out << "columns " << a->columns << " vs " << b->columns << "\n";
@@ -60,7 +71,7 @@ std::string differences(const lp_model* a, const lp_model* b, bool bounds_as_pri
     }
     const int k = row_in_b[i] = found->second;
     if (i > 0 && kind_of(a, i) != kind_of(b, k)) out << "row " << a->row_names[i] << " kind\n";
-    if (a->orig_rh[i] != b->orig_rh[k]) out << "row " << a->row_names[i] << " rhs\n";
+    if (pass(a->orig_rh[i]) != b->orig_rh[k]) out << "row " << a->row_names[i] << " rhs\n";
   }
 
   std::map<std::string, int> columns_of_b;
@@ -75,9 +86,7 @@ std::string differences(const lp_model* a, const lp_model* b, bool bounds_as_pri
     const int m = found->second;
     const Real low_a = a->orig_lowbo[a->rows + j], low_b = b->orig_lowbo[b->rows + m];
     const Real up_a = a->orig_upbo[a->rows + j], up_b = b->orig_upbo[b->rows + m];
-    const bool same_bounds =
-        bounds_as_printed ? printed(low_a) == printed(low_b) && printed(up_a) == printed(up_b)
-                          : low_a == low_b && up_a == up_b;
+    const bool same_bounds = pass(low_a) == low_b && pass(up_a) == up_b;
     if (!same_bounds)
       out << "column " << name << " bounds " << printed(low_a) << " " << printed(up_a) << " vs "
           << printed(low_b) << " " << printed(up_b) << "\n";
@@ -89,7 +98,7 @@ std::string differences(const lp_model* a, const lp_model* b, bool bounds_as_pri
     std::map<int, Real> entries_a;
     for (int k = a->col_end[j - 1]; k < a->col_end[j]; k++) {
       const int row = a->mat[k].row_nr;
-      if (row_in_b[row] >= 0) entries_a[row_in_b[row]] = a->mat[k].value;
+      if (row_in_b[row] >= 0) entries_a[row_in_b[row]] = pass(a->mat[k].value);
     }
     if (entries_a != entries_b) out << "column " << name << " coefficients\n";
   }
@@ -145,7 +154,9 @@ TEST(RoundTrip, RealModelsReadTheSameAfterTheFirstPass) {
                 << "\n";
       continue;
     }
-    EXPECT_EQ(notes_of(mps.err), "");
+    const std::string mps_notes = notes_of(mps.err);
+    EXPECT_TRUE(mps_notes.empty() || mps_notes.rfind("note: numbers longer than the 12", 0) == 0)
+        << mps_notes;
     const RunResult second = run_program("tasmire", mps.out);
     ASSERT_EQ(second.status, 0) << second.err;
     // One pass more: from the second pass on, every number is one that

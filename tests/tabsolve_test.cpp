@@ -74,6 +74,16 @@ TEST(TabsolveTest, WritesModelsByteForByteAsTheConverters) {
     EXPECT_GT(cases.size(), 10u) << pair.converter;
     for (const ConverterCase& c : cases) {
       const RunResult r = run_program_on_file("tabsolve", c.input, pair.args);
+      // An MPS file that the converter reads to its end without ENDATA
+      // (with a note) may be cut short: tabsolve refuses it.
+      const std::string text = read_file(c.input);
+      const bool no_endata = text.rfind("ENDATA", 0) != 0 && text.find("\nENDATA") == std::string::npos;
+      if (pair.converter == std::string("tasmire") && c.status == 0 && no_endata) {
+        EXPECT_EQ(r.out, "") << c.input;
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_NE(r.err.find("tabsolve: the MPS file looks cut short"), std::string::npos) << r.err;
+        continue;
+      }
       EXPECT_EQ(r.out, c.out) << c.input;
       EXPECT_EQ(r.status, c.status) << c.input;
     }

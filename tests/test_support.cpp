@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -115,4 +116,37 @@ Entries column_entries(const lp_model* lp, int j) {
   for (int k = lp->col_end[j - 1]; k < lp->col_end[j]; k++)
     entries.emplace_back(lp->mat[k].row_nr, static_cast<double>(lp->mat[k].value));
   return entries;
+}
+
+namespace {
+
+std::string printf_digits(double value, int digits, bool plus) {
+  char text[64];
+  std::snprintf(text, sizeof text, plus ? "%+.*g" : "%.*g", digits, value);
+  return text;
+}
+
+int exact_digits(double value) {
+  if (!std::isfinite(value)) return 6;
+  for (int n = 6; n < 17; n++)
+    if (std::strtod(printf_digits(value, n, false).c_str(), nullptr) == value) return n;
+  return 17;
+}
+
+}  // namespace
+
+std::string printf_exact(double value, bool plus) {
+  if (value == 0) return plus ? "+0" : "0";
+  return printf_digits(value, exact_digits(value), plus);
+}
+
+std::string printf_fitted(double value, int width) {
+  const std::string exact = printf_exact(value);
+  const int digits = value == 0 ? 6 : exact_digits(value);
+  if (static_cast<int>(exact.size()) <= width) return exact;
+  for (int n = digits - 1; n > 6; n--) {
+    const std::string text = printf_digits(value, n, false);
+    if (static_cast<int>(text.size()) <= width) return text;
+  }
+  return value == 0 ? exact : printf_digits(value, 6, false);
 }

@@ -54,6 +54,13 @@ struct lp_model;
 using Entries = std::vector<std::pair<int, double>>;
 Entries column_entries(const lp_model* lp, int j);
 
+// The writers' number rule done the slow way, with printf and strtod:
+// "%.Ng" (or "%+.Ng" with plus) with the smallest N from 6 to 17 that reads
+// back to the value; zeros without a sign. With a width, the text of the
+// largest N (at least 6) that fits when the exact one does not.
+std::string printf_exact(double value, bool plus = false);
+std::string printf_fitted(double value, int width);
+
 // A death-test pattern that matches exactly this text on standard error.
 std::string exactly(const std::string& text);
 

@@ -33,7 +33,8 @@ std::string lp_text(lp_model* lp) {
 double unsigned_zero(Real v) { return v == 0 ? 0.0 : static_cast<double>(v); }
 
 // The writer's algorithm as it reads: every row fetched with get_row and
-// every number printed with printf, zeros without a sign.
+// every number printed with printf (the fewest digits, six or more, that
+// read back), zeros without a sign.
 std::string row_by_row_text(lp_model* lp) {
   char* buffer = nullptr;
   std::size_t length = 0;
@@ -55,7 +56,7 @@ std::string row_by_row_text(lp_model* lp) {
       else if (c == 1)
         std::fprintf(out, " +");
       else
-        std::fprintf(out, " %+g ", static_cast<double>(c));
+        std::fprintf(out, " %s ", printf_exact(static_cast<double>(c), true).c_str());
       name(j);
     }
   };
@@ -67,17 +68,17 @@ std::string row_by_row_text(lp_model* lp) {
     terms(i);
     std::fprintf(out, lp->orig_upbo[i] == 0 ? " =" : lp->row_negated[i] ? " >" : " <");
     const Real rh = lp->row_negated[i] && lp->orig_rh[i] != 0 ? -lp->orig_rh[i] : lp->orig_rh[i];
-    std::fprintf(out, " %g;\n", unsigned_zero(rh));
+    std::fprintf(out, " %s;\n", printf_exact(unsigned_zero(rh)).c_str());
   }
   for (int j = 1; j <= lp->columns; j++) {
     const int k = lp->rows + j;
     if (lp->orig_lowbo[k] != 0) {
       name(j);
-      std::fprintf(out, " > %g;\n", unsigned_zero(lp->orig_lowbo[k]));
+      std::fprintf(out, " > %s;\n", printf_exact(unsigned_zero(lp->orig_lowbo[k])).c_str());
     }
     if (lp->orig_upbo[k] != lp->infinite) {
       name(j);
-      std::fprintf(out, " < %g;\n", unsigned_zero(lp->orig_upbo[k]));
+      std::fprintf(out, " < %s;\n", printf_exact(unsigned_zero(lp->orig_upbo[k])).c_str());
     }
   }
   bool first = true;
@@ -179,7 +180,8 @@ TEST(WriteLp, SpecialValuesPrintAsPrintfPrintsThem) {
   set_lowbo(lp, 1, -inf);
   set_upbo(lp, 1, nan);
   EXPECT_EQ(lp_text(lp), row_by_row_text(lp));
-  EXPECT_NE(lp_text(lp).find(" +1.23457e+06 x1 < 1.23457e+06;"), std::string::npos);
+  EXPECT_NE(lp_text(lp).find(" +1234567 x1 < 1234567;"), std::string::npos);
+  EXPECT_NE(lp_text(lp).find(" +123456.5 x1 < 123456.5;"), std::string::npos);
   delete_lp(lp);
 }
 

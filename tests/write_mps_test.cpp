@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tabmodel.h"
+#include "test_support.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ std::string mps_of(lp_model* lp) {
 // A zero as the writers print it: without a sign.
 double unsigned_zero(Real v) { return v == 0 ? 0.0 : static_cast<double>(v); }
 
+// A number as it fits the 12 columns of its field, zeros without a sign.
+std::string fitted(Real v) { return printf_fitted(unsigned_zero(v), 12); }
+
 // The writer's algorithm written out with get_column, one dense vector per
 // column, and fprintf for every line (zeros without a sign).
 std::string dense_reference(lp_model* lp) {
@@ -45,10 +49,10 @@ std::string dense_reference(lp_model* lp) {
     auto col_name = [&](int j) { return lp->has_names ? lp->col_names[j] : numbered("var_", j); };
     std::fprintf(out, "NAME          %s\nROWS\n", lp->model_name.c_str());
     for (int i = 0; i <= lp->rows; i++) {
-      const char* kind = i == 0                             ? " N  "
-                         : lp->orig_upbo[i] != lp->infinite ? " E  "
-                         : lp->row_negated[i]               ? " G  "
-                                                            : " L  ";
+      const char* kind = i == 0                  ? " N  "
+                         : lp->orig_upbo[i] == 0 ? " E  "
+                         : lp->row_negated[i]    ? " G  "
+                                                 : " L  ";
       std::fprintf(out, "%s%s\n", kind, row_name(i).c_str());
     }
     std::fprintf(out, "COLUMNS\n");
@@ -63,8 +67,8 @@ std::string dense_reference(lp_model* lp) {
       for (int i = 0; i <= lp->rows; i++) {
         if (column[i] == 0) continue;
         const Real value = (i == 0 && lp->maximise) ? -column[i] : column[i];
-        std::fprintf(out, "    %-8s  %-8s  %g\n", col_name(j).c_str(), row_name(i).c_str(),
-                     static_cast<double>(value));
+        std::fprintf(out, "    %-8s  %-8s  %s\n", col_name(j).c_str(), row_name(i).c_str(),
+                     fitted(value).c_str());
       }
     }
     if (counter % 2 == 1) std::fprintf(out, marker, counter, "INTEND");
@@ -72,17 +76,31 @@ std::string dense_reference(lp_model* lp) {
     for (int i = 1; i <= lp->rows; i++) {
       Real value = lp->orig_rh[i];
       if (lp->row_negated[i] && value != 0) value = -value;
-      std::fprintf(out, "    RHS       %-8s  %g\n", row_name(i).c_str(), unsigned_zero(value));
+      std::fprintf(out, "    RHS       %-8s  %s\n", row_name(i).c_str(), fitted(value).c_str());
+    }
+    bool ranges = false;
+    for (int i = 1; i <= lp->rows; i++) {
+      if (lp->orig_upbo[i] == lp->infinite || lp->orig_upbo[i] == 0) continue;
+      if (!ranges) std::fprintf(out, "RANGES\n");
+      ranges = true;
+      std::fprintf(out, "    RGS       %-8s  %s\n", row_name(i).c_str(),
+                   fitted(lp->orig_upbo[i]).c_str());
     }
     std::fprintf(out, "BOUNDS\n");
     for (int j = 1; j <= lp->columns; j++) {
       const int k = lp->rows + j;
+      // A negative upper bound after the lower one, which the reader needs first.
+      const bool low_first = lp->orig_upbo[k] < 0;
+      auto lower = [&] {
+        if (lp->orig_lowbo[k] != 0)
+          std::fprintf(out, " LO BND       %-8s  %s\n", col_name(j).c_str(),
+                       fitted(lp->orig_lowbo[k]).c_str());
+      };
+      if (low_first) lower();
       if (lp->orig_upbo[k] < lp->infinite)
-        std::fprintf(out, " UP BND       %-8s  %g\n", col_name(j).c_str(),
-                     unsigned_zero(lp->orig_upbo[k]));
-      if (lp->orig_lowbo[k] != 0)
-        std::fprintf(out, " LO BND       %-8s  %g\n", col_name(j).c_str(),
-                     unsigned_zero(lp->orig_lowbo[k]));
+        std::fprintf(out, " UP BND       %-8s  %s\n", col_name(j).c_str(),
+                     fitted(lp->orig_upbo[k]).c_str());
+      if (!low_first) lower();
     }
     std::fprintf(out, "ENDATA\n");
   });
@@ -194,17 +212,17 @@ TEST(WriteMps, OrientationOfValues) {
   set_maxim(lp);
   add_row(lp, {3, 0, 0, 0}, ROW_GE, 6);   // written G, 3 and 6
   add_row(lp, {0, 1, 1, 0}, ROW_GE, 0);   // zero right-hand side stays 0
-  add_row(lp, {0, 0, 1, 1}, ROW_LE, -2);  // a finite range makes an E row
+  add_row(lp, {0, 0, 1, 1}, ROW_LE, -2);  // a finite range: an L row and its range
   lp->orig_upbo[3] = 5;
   set_upbo(lp, 1, 3);
   set_lowbo(lp, 1, 3);      // equal bounds: both lines, no FX
   set_lowbo(lp, 2, -1e24);  // minus infinity is written
-  set_lowbo(lp, 3, -5);     // lower bound first, so nothing crosses
+  set_lowbo(lp, 3, -5);     // written first: the negative upper bound needs it
   set_upbo(lp, 3, -4);
   set_int(lp, 1, TRUE);
   set_int(lp, 3, TRUE);  // alternating runs: one block each
   EXPECT_EQ(mps_of(lp),
-            "NAME          unnamed\nROWS\n N  r_0\n G  r_1\n G  r_2\n E  r_3\nCOLUMNS\n"
+            "NAME          unnamed\nROWS\n N  r_0\n G  r_1\n G  r_2\n L  r_3\nCOLUMNS\n"
             "    MARK0000  'MARKER'                 'INTORG'\n"
             "    var_1     r_0       -2\n"
             "    var_1     r_1       3\n"
@@ -214,18 +232,20 @@ TEST(WriteMps, OrientationOfValues) {
             "    var_3     r_2       1\n"
             "    var_3     r_3       1\n"
             "    MARK0003  'MARKER'                 'INTEND'\n"
-            "    var_4     r_0       -1.23457e+06\n"
+            "    var_4     r_0       -1234567\n"
             "    var_4     r_3       1\n"
             "RHS\n"
             "    RHS       r_1       6\n"
             "    RHS       r_2       0\n"
             "    RHS       r_3       -2\n"
+            "RANGES\n"
+            "    RGS       r_3       5\n"
             "BOUNDS\n"
             " UP BND       var_1     3\n"
             " LO BND       var_1     3\n"
             " LO BND       var_2     -1e+24\n"
-            " UP BND       var_3     -4\n"
             " LO BND       var_3     -5\n"
+            " UP BND       var_3     -4\n"
             "ENDATA\n");
   delete_lp(lp);
 }
@@ -269,7 +289,7 @@ TEST(WriteMps, PrintsNumbersAsPrintfDoes) {
     lp_model* lp = make_lp(1, 0);
     lp->orig_rh[1] = v;
     char expected[64];
-    std::snprintf(expected, sizeof expected, "    RHS       r_1       %g\n", unsigned_zero(v));
+    std::snprintf(expected, sizeof expected, "    RHS       r_1       %s\n", fitted(v).c_str());
     EXPECT_NE(mps_of(lp).find(expected), std::string::npos) << v;
     delete_lp(lp);
   }
@@ -303,8 +323,8 @@ TEST(WriteMps, PrintsTiesAndNotationLimitsAsPrintfDoes) {
   std::size_t at = text.find("RHS\n") + 4;
   for (std::size_t i = 0; i < values.size(); i++) {
     char expected[80];
-    std::snprintf(expected, sizeof expected, "    RHS       r_%-6d  %g\n", static_cast<int>(i + 1),
-                  values[i]);
+    std::snprintf(expected, sizeof expected, "    RHS       r_%-6d  %s\n", static_cast<int>(i + 1),
+                  fitted(values[i]).c_str());
     const std::size_t end = text.find('\n', at) + 1;
     ASSERT_EQ(text.substr(at, end - at), expected) << values[i];
     at = end;
@@ -364,8 +384,9 @@ std::string notes_of(lp_model* lp) {
   return testing::internal::GetCapturedStderr();
 }
 
-// What only a model built through the library can hold: ranges, a
-// negative upper bound, a maximised objective.
+// What only a model built through the library can hold: crossing bounds, a
+// maximised objective. Ranges, negative ones too, and negative upper bounds
+// (after their lower bound) are carried.
 TEST(WriteMps, NotesOnWhatTheFileCannotCarry) {
   lp_model* lp = make_lp(0, 3);
   Real objective[] = {0, 1, 1, 0};
@@ -379,14 +400,14 @@ TEST(WriteMps, NotesOnWhatTheFileCannotCarry) {
   set_upbo(lp, 2, -1);
   set_upbo(lp, 3, 7);  // no coefficients, a bound
   set_maxim(lp);
+  lp->orig_lowbo[lp->rows + 1] = 2;  // crossing bounds, set past the library's check
+  lp->orig_upbo[lp->rows + 1] = 1;
   EXPECT_EQ(notes_of(lp),
-            "note: MPS is written without ranges, ranged rows become equalities: 2 rows (first: "
-            "r_2)\n"
             "note: MPS holds no sense of optimisation, the maximised objective is written negated\n"
             "note: the MPS reader refuses bounds of a column without coefficients: 1 column "
             "(first: var_3)\n"
-            "note: the MPS reader refuses a negative upper bound, written before the lower one: 1 "
-            "column (first: var_2)\n");
+            "note: the MPS reader refuses an upper bound below the lower bound: 1 column (first: "
+            "var_1)\n");
   delete_lp(lp);
 }
 
@@ -421,6 +442,47 @@ TEST(WriteMps, LeavesTheModelUnchanged) {
   }
   EXPECT_EQ(lp->orig_rh, before.orig_rh);
   EXPECT_EQ(lp->is_loaded, before.is_loaded);
+  delete_lp(lp);
+}
+
+}  // namespace
+
+namespace {
+
+lp_model* read_mps_text(const std::string& text) {
+  FILE* stream = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::rewind(stream);
+  lp_model* lp = read_mps(stream, FALSE);
+  std::fclose(stream);
+  return lp;
+}
+
+// Ranged rows keep their kind and their range through the MPS reader, and
+// the model solves to the same optimum; a number too long for its field
+// comes back as the rounded text states it.
+TEST(WriteMps, RangesAndFittedNumbersReadBack) {
+  lp_model* lp = make_lp(0, 2);
+  Real objective[] = {0, -1, -2};
+  set_obj_fn(lp, objective);
+  add_row(lp, {1, 1}, ROW_LE, 4);
+  add_row(lp, {1, -1}, ROW_GE, 1.0 / 3);
+  add_row(lp, {0, 1}, ROW_LE, 2.5);
+  lp->orig_upbo[1] = 1.5;  // 2.5 <= x + y <= 4
+  lp->orig_upbo[2] = 2;    // 1/3 <= x - y <= 7/3
+  set_row_name(lp, 0, "cost");
+  lp_model* back = read_mps_text(mps_of(lp));
+  ASSERT_EQ(back->rows, 3);
+  for (int i = 1; i <= 3; i++) {
+    EXPECT_EQ(back->row_negated[i], lp->row_negated[i]) << i;
+    EXPECT_EQ(back->orig_upbo[i], lp->orig_upbo[i]) << i;
+  }
+  EXPECT_EQ(-back->orig_rh[2], static_cast<Real>(0.3333333333));  // its twelve columns
+  EXPECT_EQ(solve(lp), STAT_OPTIMUM);
+  EXPECT_EQ(solve(back), STAT_OPTIMUM);
+  EXPECT_NEAR(static_cast<double>(back->best_solution[0]),
+              static_cast<double>(lp->best_solution[0]), 1e-9);
+  delete_lp(back);
   delete_lp(lp);
 }
 

@@ -22,10 +22,13 @@ lp_model* read_lp_text(FILE* input) {
 }
 
 // A read error looks like the end of the input to the reader: it would
-// hand back part of the model as if it were all.
+// hand back part of the model as if it were all. So would an input that
+// stopped before its ENDATA line, such as a download cut off.
 lp_model* read_mps_checked(FILE* input, lp_model* (*reader)(FILE*, short)) {
   lp_model* lp = reader(input, FALSE);
   if (std::ferror(input)) fail(kExitUnreadable, "cannot read the model: %s", std::strerror(errno));
+  if (!mps_endata_read())
+    fail(kExitUnreadable, "the MPS file looks cut short: it ends before its ENDATA line");
   std::fclose(input);
   return lp;
 }
@@ -33,11 +36,20 @@ lp_model* read_mps_checked(FILE* input, lp_model* (*reader)(FILE*, short)) {
 lp_model* read_fixed_mps(FILE* input) { return read_mps_checked(input, read_mps); }
 lp_model* read_free_format_mps(FILE* input) { return read_mps_checked(input, read_free_mps); }
 
+lp_model* read_common_lp_checked(FILE* input) {
+  lp_model* lp = read_common_lp(input);
+  if (std::ferror(input)) fail(kExitUnreadable, "cannot read the model: %s", std::strerror(errno));
+  std::fclose(input);
+  return lp;
+}
+
 const model_format kFormats[] = {
     {"lp", ".lp", "read LP text (the default for standard input)", read_lp_text},
     {"mps", ".mps", "read fixed-column MPS", read_fixed_mps},
     // free format is never guessed: a .mps name stays fixed-column
     {"free-mps", nullptr, "read free-format MPS", read_free_format_mps},
+    {"common-lp", nullptr, "read the common LP dialect (Minimize, Subject To, Bounds, ... End)",
+     read_common_lp_checked},
 };
 const int kFormatCount = sizeof kFormats / sizeof kFormats[0];
 

@@ -49,6 +49,8 @@ int run(int argc, char** argv) {
 
   if (o.write_lp != nullptr) write_model(lp, o.write_lp, write_LP);
   if (o.write_mps != nullptr) write_model(lp, o.write_mps, write_MPS);
+  if (o.write_free_mps != nullptr) write_model(lp, o.write_free_mps, write_free_mps);
+  if (o.write_common_lp != nullptr) write_model(lp, o.write_common_lp, write_common_lp);
   if (o.print_model) print_lp(lp);
   const int status = o.parse_only ? 0 : solve_and_report(lp, o);
   finish_output(stdout, "standard output");

@@ -133,6 +133,8 @@ constexpr option_entry kOptions[] = {
    [](options& o, const char*) { o.lp_relax = true; }},
   {"constraints", nullptr, "print the constraint activities", [](options& o, const char*) { o.constraints = true; }},
   {"duals", nullptr, "print the dual values", [](options& o, const char*) { o.duals = true; }},
+  {"ranges", nullptr, "print the cost and right-hand-side ranges of an LP optimum (see below)",
+   [](options& o, const char*) { o.ranges = true; }},
   {"print-all", nullptr, "list every column (and row), not only the nonzero ones",
    [](options& o, const char*) { o.print_all = true; }},
   {"digits", "N", "print N significant digits (1 to 17, default 5)",
@@ -148,6 +150,10 @@ constexpr option_entry kOptions[] = {
    [](options& o, const char* v) { o.write_lp = v; }},
   {"write-mps", "FILE", "write the model as fixed-column MPS to FILE ('-': standard output)",
    [](options& o, const char* v) { o.write_mps = v; }},
+  {"write-free-mps", "FILE", "write the model as free-format MPS, no digit lost, to FILE",
+   [](options& o, const char* v) { o.write_free_mps = v; }},
+  {"write-common-lp", "FILE", "write the model in the common LP dialect to FILE ('-': standard output)",
+   [](options& o, const char* v) { o.write_common_lp = v; }},
   {"parse-only", nullptr, "read (and write) the model, but do not solve it",
    [](options& o, const char*) { o.parse_only = true; }},
   {"quiet", nullptr, "nothing on standard error but errors", [](options& o, const char*) { o.quiet = true; }},
@@ -198,7 +204,16 @@ void print_help() {
       "WORD: optimal, optimal_within_gap, stopped_feasible, stopped_none, infeasible,\n"
       "unbounded or failed (without a solution the file ends after the status line).\n"
       "STATUS: basic, lower, upper or fixed (the end a nonbasic item stands at), '-' for\n"
-      "a model with integer columns.\n");
+      "a model with integer columns.\n"
+      "\n--ranges prints, after the solution, one line per column and then per row:\n"
+      "  NAME VALUE LOWER UPPER ENTER-LOW LEAVE-LOW ENTER-UP LEAVE-UP\n"
+      "VALUE is the objective coefficient (the right-hand side for a row); LOWER..UPPER the\n"
+      "range over which the optimal basis stays optimal (feasible, for a row), the others\n"
+      "fixed; \"-inf\" and \"inf\" for open ends. At each end, the variables that enter and\n"
+      "leave the basis when the value moves past it (a row's name for its logical variable,\n"
+      "\"-\" for none; the entering one named as leaving too when it only moves to its other\n"
+      "bound). With integer columns, the ranges are those of the final LP: every integer\n"
+      "column fixed at its value.\n");
 }
 
 // Finds the option `name` (without its dashes) and applies it; `value` is

@@ -48,6 +48,13 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   lp->verbose = o.verbose && !o.quiet;
 }
 
+// --ranges: the ranges of the optimum just reported, or why there are none.
+void print_ranges_report(lp_model* lp, const options& o) {
+  if (compute_ranges(lp) != STAT_OPTIMUM)
+    std::fprintf(stderr, "tabsolve: no ranges: the optimal basis did not pass its check\n");
+  print_ranges(lp, o.digits);
+}
+
 // The incumbent value solve() starts from: the cutoff, an infinite one
 // turned to the sense of optimisation.
 Real starting_incumbent(const lp_model* lp) {
@@ -102,6 +109,7 @@ int solve_and_report(lp_model* lp, const options& o) {
         std::printf("Optimal solution\n");
       }
       print_solution_report(lp, o);
+      if (o.ranges && !stopped_at_value) print_ranges_report(lp, o);
       break;
     case STAT_LIMIT_FEASIBLE:
       if (monitor.reason == stop_reason::gap) {

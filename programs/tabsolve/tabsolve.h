@@ -49,11 +49,14 @@ struct options {
   long node_limit = 0;    // 0 for none
   bool constraints = false;
   bool duals = false;
+  bool ranges = false;  // sensitivity ranges after the solution
   bool print_model = false;
   bool trace = false;
   bool verbose = false;
   const char* write_lp = nullptr;
   const char* write_mps = nullptr;
+  const char* write_free_mps = nullptr;
+  const char* write_common_lp = nullptr;
   bool parse_only = false;
   bool quiet = false;
   bool progress = false;

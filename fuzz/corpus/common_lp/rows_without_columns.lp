@@ -1,0 +1,4 @@
+Minimize\ fl[or2ax
+Subject To
+ cdz  :0> >= 1\2 3
+End
