@@ -5,9 +5,10 @@
 //
 // - dual feasibility: a reduced cost may be positive only where the
 //   variable has a finite lower bound, negative only where it has a finite
-//   upper one; one within kDualRelative of its terms (|c_j| + sum |pi_i
-//   a_ij|) counts as zero, and so does a row's dual whose share in every
-//   column's reduced cost it touches is that small;
+//   upper one; one of the other sign passes as the rounding of a zero only
+//   within kDualRelative of its terms (|c_j| + sum |pi_i a_ij|, plus a
+//   floor), and so does a row's dual whose share in every column's reduced
+//   cost it touches is that small;
 // - complementary slackness: each variable with a reduced cost lies at the
 //   bound it points to; what it lies away from, d_j (x_j - bound), summed
 //   over all variables, is the duality gap, which must be within
@@ -24,27 +25,61 @@ namespace {
 
 std::vector<Real> pi_buf, share_buf;
 
+// The duality gap, summed as it goes: a variable at x in [low, up] with
+// reduced cost d adds d (x - low) for d > 0, d (x - up) for d < 0, and the
+// size of its term in the dual objective to the scale. A sign that points
+// at an infinite bound adds nothing; the caller judges it (FALSE).
 struct Gap {
-  Real gap = 0;    // sum of d (x - bound)
+  Real gap = 0;
   Real scale = 0;  // terms of both objectives
-  bool feasible = true;
-  // A variable at x in [low, up] with reduced cost d and tolerance tol.
-  void add(Real d, Real tol, Real x, Real low, Real up) {
-    if (d > tol) {
-      if (!(low > -Infinite)) feasible = false;
-      else {
-        gap += d * (x - low);
-        scale += std::fabs(d * low);
-      }
-    } else if (d < -tol) {
-      if (!(up < Infinite)) feasible = false;
-      else {
-        gap += d * (x - up);
-        scale += std::fabs(d * up);
-      }
+  bool add(Real d, Real x, Real low, Real up) {
+    if (d > 0) {
+      if (!(low > -Infinite)) return false;
+      gap += d * (x - low);
+      scale += std::fabs(d * low);
+    } else if (d < 0) {
+      if (!(up < Infinite)) return false;
+      gap += d * (x - up);
+      scale += std::fabs(d * up);
     }
+    return true;
   }
 };
+
+// The floor of the dual tolerance: kDualFloor, shrunk with the largest cost.
+Real dual_floor(const Real* s) {
+  Real largest = 0;
+  for (int j = 1; j <= Columns; j++)
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+      if (Mat[k].row_nr == 0)
+        largest = std::max(largest, std::fabs(stored::entry(k, 0, Rows + j, s)));
+  return kDualFloor * std::min<Real>(1, largest);
+}
+
+// Column j's reduced-cost terms |c_j| + sum_i |pi_i a_ij|.
+Real column_size(int j, const Real* pi, const Real* s) {
+  const int v = Rows + j;
+  Real size = 0;
+  for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+    const int i = Mat[k].row_nr;
+    const Real a = stored::entry(k, i, v, s);
+    size += std::fabs(i == 0 ? a : pi[i] * a);
+  }
+  return size;
+}
+
+// Each row's largest share in the reduced-cost terms of the columns it
+// touches, max_j |a_ij| / size_j.
+void row_shares(const Real* pi, const Real* s, Real* share) {
+  for (int j = 1; j <= Columns; j++) {
+    const Real size = column_size(j, pi, s);
+    if (!(size > 0)) continue;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i != 0) share[i] = std::max(share[i], std::fabs(stored::entry(k, i, Rows + j, s)) / size);
+    }
+  }
+}
 
 }  // namespace
 
@@ -53,56 +88,49 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   if (!stored::primal_feasible(sol, upbo, lowbo, IntegerRule::ignore, &rows)) return false;
   const Real* s = stored::scale();
   Real* pi = stored::scratch(pi_buf, Rows + 1);
-  Real* share = stored::scratch(share_buf, Rows + 1);  // max_j |a_ij| / T_j
   const short* negated = Lp->row_negated.data();
-  // A row's share in the columns' reduced costs is needed only where its
-  // dual has a sign its range does not allow (pi > 0 without a lower side).
-  bool shares_needed = false;
   for (int i = 1; i <= Rows; i++) {
     pi[i] = negated[i] == negated[0] ? duals[i] : -duals[i];
     if (!stored::finite(pi[i])) return false;
-    if (pi[i] > 0 && !(stored::range(i, s) < Infinite)) shares_needed = true;
   }
-  Real largest_cost = 0;
-  for (int j = 1; j <= Columns; j++)
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
-      if (Mat[k].row_nr == 0)
-        largest_cost = std::max(largest_cost, std::fabs(stored::entry(k, 0, Rows + j, s)));
-  const Real floor = kDualFloor * std::min<Real>(1, largest_cost);
+  // A reduced cost whose sign points at an infinite bound passes only as
+  // the rounding of a zero; its tolerance needs the column's terms and the
+  // floor, formed only then (rarely).
+  Real floor = -1;
   Gap g;
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     const Real x = sol[v];
-    Real d = 0, size = 0;
+    Real d = 0;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       const Real a = stored::entry(k, i, v, s);
       if (i == 0) {
         d += a;
-        size += std::fabs(a);
         g.scale += std::fabs(a * x);
-        continue;
-      }
-      d -= pi[i] * a;
-      size += std::fabs(pi[i] * a);
-    }
-    if (shares_needed && size > 0) {
-      for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
-        const int i = Mat[k].row_nr;
-        if (i != 0) share[i] = std::max(share[i], std::fabs(stored::entry(k, i, v, s)) / size);
+      } else {
+        d -= pi[i] * a;
       }
     }
-    g.add(d, kDualRelative * size + floor, x, stored::column_low(v, lowbo, s),
-          stored::column_up(v, upbo, s));
-    if (!g.feasible) return false;
+    if (g.add(d, x, stored::column_low(v, lowbo, s), stored::column_up(v, upbo, s))) continue;
+    if (floor < 0) floor = dual_floor(s);
+    if (std::fabs(d) > kDualRelative * column_size(j, pi, s) + floor) return false;
   }
+  Real* share = nullptr;
   for (int i = 1; i <= Rows; i++) {
     const Real b = stored::rhs(i, s);
     const Real slack = std::max<Real>(0, b - rows.activity[i]);
-    const Real tol = (share[i] > 0 ? kDualRelative / share[i] : 0) + floor;
-    g.add(-pi[i], tol, slack, 0, stored::range(i, s));
-    if (!g.feasible) return false;
     g.scale += std::fabs(pi[i]) * (rows.terms[i] + std::fabs(b));
+    if (g.add(-pi[i], slack, 0, stored::range(i, s))) continue;
+    // A row's dual of the wrong sign: negligible only where its share in
+    // every column's reduced cost it touches is.
+    if (share == nullptr) {
+      share = stored::scratch(share_buf, Rows + 1);
+      row_shares(pi, s, share);
+      if (floor < 0) floor = dual_floor(s);
+    }
+    const Real tol = (share[i] > 0 ? kDualRelative / share[i] : 0) + floor;
+    if (std::fabs(pi[i]) > tol) return false;
   }
   return g.gap <= kGapRelative * g.scale;
 }
