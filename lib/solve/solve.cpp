@@ -42,7 +42,8 @@ int proven_verdict(int result) {
     Best_solution[0] = starting_incumbent();  // nothing found that the model accepts
     return STAT_FAILED;
   }
-  const bool unexplored = !best_bound && Lp->recovery_failures > 0;
+  // (A search broken off proves nothing either way; it says so itself.)
+  const bool unexplored = !best_bound && !Lp->broken_off && Lp->recovery_failures > 0;
   if (unexplored && (result == STAT_OPTIMUM || result == STAT_INFEASIBLE || result == STAT_WORSE))
     return STAT_FAILED;
   return result;
