@@ -32,9 +32,7 @@ std::vector<Real> duals(const lp_model* lp) {
 
 // x - y >= 1 and x + y <= 3 with x, y >= 0, minimising x + 2y: the optimum
 // (1, 0) with duals 1 on the first row, 0 on the second.
-lp_model* small_lp() {
-  return build_model(2, "1 2", {{"1 -1", ROW_GE, 1}, {"1 1", ROW_LE, 3}});
-}
+lp_model* small_lp() { return build_model(2, "1 2", {{"1 -1", ROW_GE, 1}, {"1 1", ROW_LE, 3}}); }
 
 }  // namespace
 
@@ -102,8 +100,7 @@ TEST_P(Infeasible, VerdictRestsOnACheckedCertificate) {
   ASSERT_EQ(solved(lp), STAT_INFEASIBLE);
   EXPECT_EQ(lp->recoveries, 0);  // the specified method's own certificate passed
   std::vector<Real> y(lp->rows + 1, 0);
-  ASSERT_TRUE(factor_farkas(Verdict_variable, y.data()) ||
-              (factor_phase_farkas(y.data()), true));
+  ASSERT_TRUE(factor_farkas(Verdict_variable, y.data()) || (factor_phase_farkas(y.data()), true));
   EXPECT_TRUE(verify_infeasibility(y.data(), Orig_upbo, Orig_lowbo));
   std::vector<Real> zero(lp->rows + 1, 0);
   EXPECT_FALSE(verify_infeasibility(zero.data(), Orig_upbo, Orig_lowbo));
@@ -219,30 +216,47 @@ TEST_P(BestBoundCase, EndsWithTheTrueAnswer) {
   delete_lp(lp);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Audit, BestBoundCase,
-    testing::Values(
-        // A cutoff off the objective's step must not prune the optimum 11.
-        SearchCase{"cutoff_off_the_step", "1 1", {{"2 2", ROW_LE, 23}}, {0, 0}, {8, 8}, 10.5,
-                   STAT_OPTIMUM, 11},
-        // Fractional bounds of an integer column: [1.2, 2.8] holds 2 ...
-        SearchCase{"fractional_bounds", "3 2", {{"1 1", ROW_LE, 4.5}}, {1.2, 0}, {2.8, 10}, 1e24,
-                   STAT_OPTIMUM, 10},
-        // ... and [1.2, 1.8] no integer at all.
-        SearchCase{"empty_integer_range", "1 1", {{"1 1", ROW_LE, 4}}, {1.2, 0}, {1.8, 3}, 1e24,
-                   STAT_INFEASIBLE, 0},
-        // Costs near 1e9: a pruning tolerance relative to the incumbent
-        // (4 units here) would keep 4000000006 (2, 2, 1) for 4000000007
-        // (1, 3, 1).
-        SearchCase{"large_integer_costs",
-                   "1000000000 1000000001 4",
-                   {{"1 1 0", ROW_LE, 4}, {"0 1 1", ROW_LE, 4}},
-                   {0, 0, 0},
-                   {4, 4, 1},
-                   1e24,
-                   STAT_OPTIMUM,
-                   4000000007}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Audit, BestBoundCase,
+                         testing::Values(
+                             // A cutoff off the objective's step must not prune the optimum 11.
+                             SearchCase{"cutoff_off_the_step",
+                                        "1 1",
+                                        {{"2 2", ROW_LE, 23}},
+                                        {0, 0},
+                                        {8, 8},
+                                        10.5,
+                                        STAT_OPTIMUM,
+                                        11},
+                             // Fractional bounds of an integer column: [1.2, 2.8] holds 2 ...
+                             SearchCase{"fractional_bounds",
+                                        "3 2",
+                                        {{"1 1", ROW_LE, 4.5}},
+                                        {1.2, 0},
+                                        {2.8, 10},
+                                        1e24,
+                                        STAT_OPTIMUM,
+                                        10},
+                             // ... and [1.2, 1.8] no integer at all.
+                             SearchCase{"empty_integer_range",
+                                        "1 1",
+                                        {{"1 1", ROW_LE, 4}},
+                                        {1.2, 0},
+                                        {1.8, 3},
+                                        1e24,
+                                        STAT_INFEASIBLE,
+                                        0},
+                             // Costs near 1e9: a pruning tolerance relative to the incumbent
+                             // (4 units here) would keep 4000000006 (2, 2, 1) for 4000000007
+                             // (1, 3, 1).
+                             SearchCase{"large_integer_costs",
+                                        "1000000000 1000000001 4",
+                                        {{"1 1 0", ROW_LE, 4}, {"0 1 1", ROW_LE, 4}},
+                                        {0, 0, 0},
+                                        {4, 4, 1},
+                                        1e24,
+                                        STAT_OPTIMUM,
+                                        4000000007}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Random models of twelve orders of magnitude (bench/random_compare.py), in
 // fixed-column MPS.

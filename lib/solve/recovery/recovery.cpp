@@ -52,10 +52,10 @@ namespace {
 // kFeasibilityTolerance times the row's largest |a_ij| (at most 1), so that
 // a row of tiny coefficients is not satisfied by any point at all.
 constexpr Real kFeasibilityTolerance = 1e-9;
-constexpr Real kOptimalityTolerance = 1e-9;   // reduced costs
-constexpr Real kPivotTolerance = 1e-9;        // smallest |pivot| of the ratio test
-constexpr Real kDualPivotTolerance = 1e-7;    // smallest |pivot| of the dual ratio test
-constexpr Real kSmallPivot = 1e-5;            // an aged factor is rebuilt before such a pivot
+constexpr Real kOptimalityTolerance = 1e-9;  // reduced costs
+constexpr Real kPivotTolerance = 1e-9;       // smallest |pivot| of the ratio test
+constexpr Real kDualPivotTolerance = 1e-7;   // smallest |pivot| of the dual ratio test
+constexpr Real kSmallPivot = 1e-5;           // an aged factor is rebuilt before such a pivot
 constexpr int kRefactorPeriod = 50;
 // A factor with more than kDenseFactor entries per entry of the matrix costs
 // far more to rebuild than the pivots that age it: it is rebuilt once the

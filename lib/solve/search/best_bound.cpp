@@ -255,6 +255,8 @@ void Search::try_rounding(const std::vector<Real>& x, const StoredBasis& start) 
 // holds no integer: the model is infeasible.
 bool Search::round_bounds_inward() {
   const Real* s = Lp->scaling_active ? Lp->scale.data() : nullptr;
+  // A bound within rounding of an integer is that integer.
+  auto rounding = [](Real t) { return kIntegralTolerance * std::max<Real>(1, std::fabs(t)); };
   for (int v = Rows + 1; v <= Sum; v++) {
     if (!Must_be_int[v]) continue;
     const Real unit = s ? s[v] : 1;
@@ -262,11 +264,11 @@ bool Search::round_bounds_inward() {
     Real& up = root_up_[v];
     if (low > -Infinite) {
       const Real l = low * unit;
-      low = std::ceil(static_cast<double>(l - kIntegralTolerance * std::max<Real>(1, std::fabs(l)))) / unit;
+      low = std::ceil(static_cast<double>(l - rounding(l))) / unit;
     }
     if (up < Infinite) {
       const Real u = up * unit;
-      up = std::floor(static_cast<double>(u + kIntegralTolerance * std::max<Real>(1, std::fabs(u)))) / unit;
+      up = std::floor(static_cast<double>(u + rounding(u))) / unit;
     }
     if (low > up) return false;
   }
@@ -339,10 +341,10 @@ Probe Search::probe(int v, bool up, Real value, Real z, const StoredBasis& start
   const Real key = objective_key(Solution[0]);
   costs_.learn(v, up, up ? c - value : value - (c - 1), key - z);
   const Probe solved{true, key, true};
-  if (!useless(bound_of(key)) && costs_.choose(Solution, probe_up_.data(), probe_low_.data()) == 0) {
-    const std::vector<Real> saved = allocate_or_die([] {
-      return std::vector<Real>(Solution, Solution + Sum + 1);
-    });
+  if (!useless(bound_of(key)) &&
+      costs_.choose(Solution, probe_up_.data(), probe_low_.data()) == 0) {
+    const std::vector<Real> saved =
+        allocate_or_die([] { return std::vector<Real>(Solution, Solution + Sum + 1); });
     accept_incumbent();
     std::copy(saved.begin(), saved.end(), Solution);  // the probe's own point
   }
@@ -546,9 +548,8 @@ int Search::run() {
       // that cannot be rounded), the node is branched on by the exact rule,
       // as any fractional node: its subtree may hold better points.
       const auto start = snapshot();
-      const std::vector<Real> x = allocate_or_die([] {
-        return std::vector<Real>(Solution, Solution + Sum + 1);
-      });
+      const std::vector<Real> x =
+          allocate_or_die([] { return std::vector<Real>(Solution, Solution + Sum + 1); });
       const bool accepted = accept_incumbent();
       std::copy(x.begin(), x.end(), Solution);
       if (useless(bound_of(z))) continue;
@@ -571,7 +572,8 @@ int Search::run() {
   Level = 0;
   // A node nothing could solve leaves its subtree unexplored: no verdict
   // about the whole is proven unless the incumbent passes its bound.
-  const bool unproven = found_ ? unresolved_ < incumbent_ - prune_tolerance() : unresolved_ < Infinite;
+  const bool unproven =
+      found_ ? unresolved_ < incumbent_ - prune_tolerance() : unresolved_ < Infinite;
   if (unproven && !Break_bb && !Lp->broken_off) return STAT_FAILED;
   if (found_) return STAT_OPTIMUM;
   if (root_status != STAT_OPTIMUM) return root_status;

@@ -40,8 +40,7 @@ bool node_verdict_proven(int result, const Real* upbo, const Real* lowbo) {
       Real* ray = stored::scratch(certificate_buf, Sum + 1);
       Real* point = stored::scratch(point_buf, Sum + 1);
       construct_solution(point);
-      return factor_ray(Verdict_variable, ray) &&
-             verify_unboundedness(point, ray, upbo, lowbo);
+      return factor_ray(Verdict_variable, ray) && verify_unboundedness(point, ray, upbo, lowbo);
     }
     default:
       return false;
