@@ -444,3 +444,82 @@ TEST(VerifyUnboundedness, SlowRayOfAWideModelIsProven) {
   EXPECT_TRUE(verify_unboundedness(point.data(), ray.data(), Orig_upbo, Orig_lowbo));
   delete_lp(lp);
 }
+
+// The specified method's optimum (-7877572.2) misses a row by far more than
+// the check allows; the recovery path's first run calls the model unbounded
+// along a ray that a row stops after all (a pivot below its ratio test's
+// tolerance); its second run, taking such pivots, ends at the optimum the
+// peers give.
+const char* const kStoppedRay = R"(NAME          RANDOM
+ROWS
+ N  COST
+ G  R1
+ L  R2
+ E  R3
+ E  R4
+COLUMNS
+    X1        COST      1.007483e-05
+    X1        R1        1.707725e-06
+    X1        R2        1732.6483583
+    X2        COST       1.02163e-05
+    X2        R1         1424.115979
+    X3        COST      249618.45847
+    X3        R2        -5749.616345
+    X3        R3        0.1815113807
+    X4        COST      0.0064218866
+    X4        R1        761607.16064
+    X4        R2        28769.515442
+    X4        R3        -6.20563e-05
+    X5        COST       1.935351041
+    X5        R3        20.700678242
+    X5        R4        1.616715e-06
+    X6        COST      2.252258e-06
+    X6        R4        762183.95912
+    X7        COST      -0.001079115
+    X7        R1        3192.4108744
+    X7        R2        0.0001851839
+    X7        R3        -6.10117e-05
+    X7        R4        -1.86611e-05
+    X8        COST      -1.51014e-05
+    X8        R1        -0.001379766
+    X8        R2        0.0096738611
+    X8        R3        -0.019936768
+    X8        R4        -296.8462968
+    X9        COST      -1.38291e-06
+    X9        R1        -0.001598661
+    X9        R2        187.51006675
+    X9        R3        41.948127987
+    X9        R4         1.63736e-05
+    X10       COST      -2.30831e-05
+    X10       R1        79262.055213
+    X10       R3        5.343983e-06
+    X10       R4        5.109131e-05
+    X11       COST      0.1476707329
+    X11       R1        -0.014711205
+    X11       R2        0.0001317874
+    X11       R4        0.1473264862
+    X12       COST      2.629969e-06
+    X12       R1        0.0011009987
+    X12       R2        -39130.95549
+RHS
+    RHS       R1        2012343.9049
+    RHS       R2        550.67202747
+    RHS       R3        95.074242542
+    RHS       R4        547547.21433
+BOUNDS
+ LO BND       X1        -4.448842777
+ FR BND       X2
+ UP BND       X6        4.6112359806
+ LO BND       X11        -3.50658764
+ UP BND       X12       4.5164051691
+ENDATA
+)";
+
+TEST(VerifyRecovery, RayStoppedByASmallPivotIsSolvedAgain) {
+  lp_model* lp = read_mps_text(kStoppedRay);
+  ASSERT_NE(lp, nullptr);
+  ASSERT_EQ(solved(lp), STAT_OPTIMUM);
+  EXPECT_NEAR(d(lp->best_solution[0]), -7881003.843, 1e-3);
+  EXPECT_EQ(lp->recoveries, 2);
+  delete_lp(lp);
+}

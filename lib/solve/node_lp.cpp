@@ -96,6 +96,12 @@ int recover(const Real* upbo, const Real* lowbo) {
                  trouble_name(Solve_trouble), Level);
   Solve_trouble = Trouble::none;
   int result = recover_lp();
+  if (result == STAT_UNBOUNDED && !node_verdict_proven(result, upbo, lowbo)) {
+    // A ray that some row stops after all: a pivot too small for the ratio
+    // test lay on it. Once more, taking such pivots.
+    Lp->recoveries++;
+    result = recover_lp(true);
+  }
   if (result != STAT_BROKEN_OFF && !node_verdict_proven(result, upbo, lowbo)) result = STAT_FAILED;
   if (result == STAT_FAILED) Lp->recovery_failures++;
   return result;

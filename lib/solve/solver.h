@@ -336,7 +336,10 @@ int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const
 // a composite first phase, perturbation against stalling and a restart from
 // the slack basis. Returns STAT_OPTIMUM with the final factor freshly built,
 // STAT_INFEASIBLE, STAT_UNBOUNDED, STAT_FAILED or STAT_BROKEN_OFF.
-int recover_lp();
+// With fine_pivots the ratio test takes pivots down to 1e-13 of the
+// columns' scale: a second try for an unbounded verdict whose ray a pivot
+// below the usual 1e-9 stops.
+int recover_lp(bool fine_pivots = false);
 
 // The checks of every verdict are declared in verify/verify.h.
 

@@ -54,6 +54,7 @@ namespace {
 constexpr Real kFeasibilityTolerance = 1e-9;
 constexpr Real kOptimalityTolerance = 1e-9;  // reduced costs
 constexpr Real kPivotTolerance = 1e-9;       // smallest |pivot| of the ratio test
+constexpr Real kFinePivotTolerance = 1e-13;  // the same for a second, finer run
 constexpr Real kDualPivotTolerance = 1e-7;   // smallest |pivot| of the dual ratio test
 constexpr Real kSmallPivot = 1e-5;           // an aged factor is rebuilt before such a pivot
 constexpr int kRefactorPeriod = 50;
@@ -78,6 +79,8 @@ inline Real feasibility_tol(int v) { return feasibility_tolerance[v]; }
 // every column divided by its largest entry, so that a column of tiny (or
 // huge) coefficients is neither locked out of the basis nor let in on noise.
 std::vector<Real> variable_unit;
+// The smallest scaled pivot the ratio test takes in this run.
+Real pivot_tolerance = kPivotTolerance;
 inline Real scaled_pivot(Real alpha, int basic, int entering) {
   return std::fabs(alpha) * variable_unit[basic] / variable_unit[entering];
 }
@@ -379,7 +382,7 @@ Ratio ratio_test(const Real* alpha, int entering) {
   Real longest = Infinite;
   for (int i = 1; i <= Rows; i++) {
     const Real a = alpha[i];
-    if (scaled_pivot(a, Bas[i], entering) < kPivotTolerance) continue;
+    if (scaled_pivot(a, Bas[i], entering) < pivot_tolerance) continue;
     Real distance, slack;
     bool low;
     if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, feasibility_tol(Bas[i]), &distance, &slack, &low))
@@ -392,7 +395,7 @@ Ratio ratio_test(const Real* alpha, int entering) {
   for (int i = 1; i <= Rows; i++) {
     const Real a = alpha[i];
     const Real pivot = scaled_pivot(a, Bas[i], entering);
-    if (pivot < kPivotTolerance) continue;
+    if (pivot < pivot_tolerance) continue;
     Real distance, slack;
     bool low;
     if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, feasibility_tol(Bas[i]), &distance, &slack, &low))
@@ -801,6 +804,7 @@ int run_recovery() {
 // Every allocation of the recovery path (its work vectors, the careful
 // factor's lists) goes through the helpers: a failed one ends the process
 // with the helpers' message instead of escaping as an exception.
-int recover_lp() {
+int recover_lp(bool fine_pivots) {
+  pivot_tolerance = fine_pivots ? kFinePivotTolerance : kPivotTolerance;
   return allocate_or_die([] { return run_recovery(); });
 }
