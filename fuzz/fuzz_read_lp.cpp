@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_MPS(lp, sink);
     delete_lp(lp);
   } catch (const fuzz_exit&) {
-    // The reader ended the run before closing its stream; it is left open
-    // (closing it here could close it twice).
+    // The reader closed its stream on the way out (closing it here would
+    // close it twice).
   }
   return 0;
 }

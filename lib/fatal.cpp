@@ -1,11 +1,14 @@
 // The one way out of the process on an error, and the messages that lead
-// there: the library's error() and the allocation-failure report.
+// there: the library's error() and the allocation-failure report. While an
+// error_capture is in force the way out is an lp_error exception instead
+// (error_capture.cpp).
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "alloc.h"
+#include "error_capture_internal.h"
 #include "tabmodel.h"
 
 namespace {
@@ -19,6 +22,9 @@ exit_hook set_exit_hook(exit_hook hook) {
 }
 
 void terminate_process(int status) {
+  // A caller that asked for errors to be reported gets them as an exception;
+  // the process does not end, so the exit hook is not asked.
+  if (capture_in_force()) throw_captured_error(status);
   if (current_exit_hook != nullptr) current_exit_hook(status);
   std::exit(status);
 }

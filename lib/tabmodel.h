@@ -15,12 +15,16 @@
 // - Misuse of the interface is fatal: the operation calls error(), which
 //   prints the message and ends the process with exit value -1 (status 255).
 //   Every such end goes through terminate_process(), which a test or
-//   fuzzing harness may intercept with set_exit_hook().
+//   fuzzing harness may intercept with set_exit_hook(). A caller that wants
+//   errors reported instead holds an error_capture while it calls (or uses
+//   try_call and the try_read_ functions): the fatal end becomes an
+//   lp_error exception with the message.
 // - Single-threaded and not reentrant: one current model at a time.
 #ifndef TABMODEL_H
 #define TABMODEL_H
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -185,6 +189,19 @@ struct lp_model {
   Real best_bound = 0;
   int nodes_open = 0;
 
+  // Best-bound search only: whether it first presolves a copy of a model
+  // with integer columns (set_presolve), and what that presolve took out in
+  // the last solve (0 when it did not run).
+  short presolve = TRUE;
+  int presolve_rows_removed = 0;
+  int presolve_columns_removed = 0;
+  int presolve_nonzeros_removed = 0;
+  // Best-bound search only: whether it runs cut rounds at the root
+  // (set_cuts; off until the LPs after cuts are re-solved by the dual
+  // method), and how many cut rows the last solve added to its working copy
+  // of the model (the model itself never gets them).
+  short cuts = FALSE;
+  int cuts_added = 0;
   // Sensitivity ranges of the last optimum, in the caller's units and sense
   // (compute_ranges fills them beside duals; no edit of the model updates
   // them). ranges_ok is TRUE while they are filled; entry 0 of each array
@@ -258,6 +275,70 @@ exit_hook set_exit_hook(exit_hook hook);
 // The library's fatal-error reporter: prints the printf-style message and a
 // newline on standard error, then ends the process with exit value -1.
 [[noreturn]] void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---------------------------------------------------------------------------
+// Errors reported instead of fatal
+
+// What a fatal end becomes while an error_capture is in force: what() is the
+// message the library printed last (one line, no newline), status() the exit
+// status the process would have ended with (1 for an input error of a
+// reader, -1 for misuse of the interface or a failed allocation).
+class lp_error : public std::runtime_error {
+ public:
+  lp_error(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+// A scoped mode: while the object lives, everything the library prints on
+// standard error (warnings, notes, the message of a fatal end) is kept in
+// memory instead, and terminate_process() throws lp_error instead of ending
+// the process (the exit hook is not called). Captures nest; the innermost is
+// in force. On destruction, kept text that nobody took is printed on the
+// standard error the capture found. Nothing the failed operation did is
+// undone: a model it was editing may be left half changed, but every reader
+// releases what it built and the next read and solve work. Not for use from
+// two threads at once (the library's state is process-wide anyway).
+class error_capture {
+ public:
+  error_capture();
+  ~error_capture();
+  error_capture(const error_capture&) = delete;
+  error_capture& operator=(const error_capture&) = delete;
+  // The text printed on standard error so far and not yet taken (without
+  // the message of an lp_error already thrown), one line per message.
+  std::string take_diagnostics();
+
+ private:
+  std::string new_text();
+  friend void throw_captured_error(int status);
+  FILE* stream_ = nullptr;
+  char* buffer_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t taken_ = 0;
+  std::string kept_;
+  FILE* previous_stderr_;
+  error_capture* outer_;
+};
+
+// Runs f() (any library calls) under an error_capture. Returns true when it
+// finished; false when the library would have ended the process, with the
+// message in *message and the exit status in *status (either may be null).
+// Warnings it printed still reach standard error.
+template <class F>
+bool try_call(F&& f, std::string* message = nullptr, int* status = nullptr) {
+  error_capture capture;
+  try {
+    f();
+    return true;
+  } catch (const lp_error& e) {
+    if (message != nullptr) *message = e.what();
+    if (status != nullptr) *status = e.status();
+    return false;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Model record, lifecycle and binding
@@ -349,6 +430,25 @@ void get_column(lp_model* lp, int col_nr, Real* column);
 void set_row_name(lp_model* lp, int row, const char* new_name);
 void set_col_name(lp_model* lp, int column, const char* new_name);
 
+// Replaces every constraint coefficient (rows 1..rows) by a matrix given
+// column by column: column j (1..columns) holds the entries col_start[j-1]
+// .. col_start[j]-1 of row_nrs (rows 1..rows, strictly increasing within a
+// column) and values (caller's sign and units; zeros are not stored), and
+// the objective by objective[1..columns] (nullptr keeps the stored one).
+// Time in proportion to the entries and columns. Clears eta_ok and
+// basis_ok. "Column starts decrease in set_matrix_sparse", "Row out of range
+// in set_matrix_sparse", "Rows not increasing within a column in
+// set_matrix_sparse".
+void set_matrix_sparse(lp_model* lp, const int* col_start, const int* row_nrs,
+                       const Real* values, const Real* objective);
+// Sets kind (ROW_LE, ROW_EQ, ROW_GE), right-hand side and range of every
+// constraint row, kinds[i], rh[i] and ranges[i] for row i (1..rows), in one
+// pass over the matrix. A range R (the slack's upper bound) makes a <= row
+// b - R <= ax <= b and a >= row b <= ax <= b + R; an infinite one or a
+// ranges of nullptr gives none, and equality rows have none. Clears eta_ok
+// and basis_ok. A kind not 0..2: "Constraint type not (yet) implemented".
+void set_row_kinds(lp_model* lp, const short* kinds, const Real* rh, const Real* ranges);
+
 // ---------------------------------------------------------------------------
 // Solution checks
 
@@ -438,6 +538,29 @@ void set_break_off(lp_model* lp, break_off_func func, void* data);
 // best_bound and nodes_open up to date. Any other value fails with
 // "Unknown search %d".
 void set_search(lp_model* lp, short search);
+// Switches the best-bound search's presolve on (TRUE, the default) or off.
+// On a model with integer columns (not scaled) the search then runs on a
+// reduced copy: fixed and empty columns out, singleton rows made bounds,
+// bounds implied by the rows (integer bounds rounded), coefficients of
+// binary columns tightened, parallel and never-binding rows merged or
+// dropped, free continuous columns with one entry solved for. The model
+// itself is never changed; best_solution (values, row activities,
+// objective) is that of the model as built, checked against its rows,
+// bounds and integer marks. duals of removed rows are 0 (for singleton rows
+// and rows a free column was solved from that is not their true value), and
+// the stored basis stays as it was. A model that presolve proves
+// infeasible gives STAT_INFEASIBLE without a search. The fields
+// presolve_rows_removed, presolve_columns_removed and
+// presolve_nonzeros_removed tell what it took out.
+void set_presolve(lp_model* lp, short presolve);
+// Switches the best-bound search's cut rounds at the root on (TRUE) or off
+// (FALSE, the default: re-solved by the primal simplex, the larger LPs cost
+// more than the cuts save on most shared models). On a model with integer columns (not scaled) the search
+// works on a copy; before it branches, rounds of covers, cliques and
+// mixed-integer rounding cuts that cut off the root LP's optimum are added
+// to that copy as rows, until the bound stops moving. cuts_added tells how
+// many.
+void set_cuts(lp_model* lp, short cuts);
 // The relative distance between the incumbent and the best bound of the
 // last best-bound solve, |best_solution[0] - best_bound| / max(1,
 // |best_solution[0]|): 0 once the optimum is proven, the model's infinite
@@ -516,6 +639,50 @@ short mps_endata_read();
 // free). `verbose` echoes what is read. Unbinds the current model and
 // leaves none bound. Input errors end the process with status 1.
 lp_model* read_lp_file(FILE* input, short verbose, const char* lp_name);
+// The readers above, with an error reported instead of fatal: the new model,
+// or nullptr with the reader's message in *message (when message is not
+// null). Warnings still reach standard error. A failed read releases what it
+// built and leaves the library ready for the next read and solve. Streams as
+// above: try_read_lp_file closes its stream, also when the read fails.
+lp_model* try_read_mps(FILE* input, short debug, std::string* message);
+lp_model* try_read_free_mps(FILE* input, short debug, std::string* message);
+lp_model* try_read_lp_file(FILE* input, short verbose, const char* lp_name, std::string* message);
+
+// The model formats that read_model knows. file_format::detect finds the
+// format from the content.
+enum class file_format { detect, lp_text, common_lp, fixed_mps, free_mps };
+// "LP text", "common LP", "fixed MPS", "free MPS" ("detect" for detect).
+const char* file_format_name(file_format format);
+
+// What read_model did.
+struct read_report {
+  file_format format = file_format::detect;  // the format read, or of the failed read
+  bool guessed = false;     // the format was found from the content, not named
+  int status = 0;           // 0 read; else the reader's exit status (1 input, -1 misuse)
+  std::string message;      // the reader's error message (one line) when no model
+  int line = 0;             // the line that message names, 0 when it names none
+  std::string note;         // when guessed: "note: read as FORMAT ..." (one line, no newline)
+  std::string diagnostics;  // the warnings and notes of the read that counts, one per line
+};
+
+// Reads one model from `input` in the given format, or with
+// file_format::detect in the format its content shows: MPS when the first
+// line that is neither blank nor a '*' comment starts with NAME, ROWS or
+// OBJSENSE, the common LP dialect when the text starts with '\' or a sense
+// word such as "Maximize" without a colon, LP text otherwise. MPS is read as
+// fixed MPS first, and as free MPS where the text shows free MPS (UI, LI or
+// BV bounds, an OBJSENSE section, names longer than their window, text
+// across the column windows) or the fixed read fails; the other of the two
+// is tried when the first fails, and LP text and the common dialect likewise;
+// when both of the family fail, the other family's readers are tried, and
+// when every reader fails the first one's error is the answer.
+// The stream is read to its end and neither closed nor rewound; input
+// without a seekable position (a pipe) works. Never ends the process and
+// prints nothing: the model (owned by the caller) or nullptr, and *report
+// (which must not be null) says which format was read, whether it was
+// guessed, the error and the diagnostics to show.
+lp_model* read_model(FILE* input, file_format format, read_report* report);
+
 // Write the model as LP text or as fixed-column MPS; the stream is neither
 // flushed nor closed, and the model is not changed. Every number is "%.Ng"
 // of the value as a double with the smallest N from 6 to 17 that reads

@@ -607,6 +607,23 @@ lp_model* new_record(const char* lp_name) {
   return lp;
 }
 
+// A reading that ends by an exception (an error reported instead of fatal)
+// closes its stream, as a finished reading does, and releases its tables
+// and any record it had begun.
+struct AbandonedReading {
+  FILE* input;
+  lp_model* record = nullptr;
+  bool handed_out = false;
+  ~AbandonedReading() {
+    if (handed_out) return;
+    if (input != nullptr && scan_stream() == input) std::fclose(input);
+    if (scan_stream() == input) end_scan();
+    release_collection();
+    std::vector<short>().swap(relat);
+    delete_lp(record);
+  }
+};
+
 }  // namespace
 
 }  // namespace lpread
@@ -615,6 +632,7 @@ lp_model* read_lp_file(FILE* input, short verbose, const char* lp_name) {
   using namespace lpread;
   Verbose = verbose;
   unbind_current_model();
+  AbandonedReading abandoned{input};
   start_scan(input);
   Maximise = TRUE;
   yyparse();
@@ -623,12 +641,13 @@ lp_model* read_lp_file(FILE* input, short verbose, const char* lp_name) {
 
   Rows--;  // the parser counted the objective as a row
   Sum = Rows + Columns;
-  lp_model* lp = new_record(lp_name);
+  lp_model* lp = abandoned.record = new_record(lp_name);
   relat = cleared_vector<short>(Rows + 1);
   readinput(lp);
   release_collection();
   if (Maximise) set_maxim(lp);
   apply_row_kinds(lp);
   std::vector<short>().swap(relat);
+  abandoned.handed_out = true;
   return lp;
 }

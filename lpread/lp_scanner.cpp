@@ -314,6 +314,8 @@ void end_scan() {
   window.pos = window.end = 0;
 }
 
+FILE* scan_stream() { return window.input; }
+
 const std::string& yytext() { return last_text; }
 
 std::string_view upcoming_name() {

@@ -44,6 +44,8 @@ extern int yylineno;          // line counter, 1 at the start of the input
 void start_scan(FILE* input);
 // Ends the scan and releases the buffer; the caller closes the stream.
 void end_scan();
+// The stream of the scan in progress, nullptr when none is.
+FILE* scan_stream();
 
 // The next token kind, kEndOfInput at the end of the input (also inside an
 // unterminated comment). Fatal, with status 1: a token longer than

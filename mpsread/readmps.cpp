@@ -557,8 +557,27 @@ void reset_reader(short debug) {
 
 }  // namespace
 
+namespace {
+
+// A reading that ends by an exception (an error reported instead of fatal)
+// releases its model and its tables at once rather than at the next read.
+struct AbandonedReading {
+  bool handed_out = false;
+  ~AbandonedReading() {
+    if (handed_out) return;
+    delete_lp(Mlp);
+    Mlp = nullptr;
+    Last_column = PendingColumn();
+    Row_index.clear();
+    Col_index.clear();
+  }
+};
+
+}  // namespace
+
 lp_model* read_mps(FILE* input, short verbose) {
   reset_reader(verbose);
+  AbandonedReading abandoned;
   ReadState state;
   MpsLineSource source(input);
   std::string_view line;
@@ -596,5 +615,6 @@ lp_model* read_mps(FILE* input, short verbose) {
   Row_index.clear();
   Col_index.clear();
   Mlp = nullptr;
+  abandoned.handed_out = true;
   return model;
 }

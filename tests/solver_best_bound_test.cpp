@@ -78,6 +78,9 @@ TEST_P(BestBoundSmall, AgreesWithTheDepthFirstSearch) {
   const SmallCase& c = GetParam();
   lp_model* depth = build(c);
   lp_model* best = build(c);
+  // The searches themselves are compared here, node for node; the presolve
+  // (which may settle these models before any node) has its own tests.
+  set_presolve(best, FALSE);
   const int expected = solve_with(depth, SEARCH_DEPTH_FIRST);
   ASSERT_EQ(solve_with(best, SEARCH_BEST_BOUND), expected);
   EXPECT_GE(best->nodes_solved, 1);

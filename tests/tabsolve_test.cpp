@@ -114,8 +114,6 @@ TEST(TabsolveTest, BadCommandLinesGiveTheMessageTheUsageAndStatus64) {
       {{"-q"}, "unknown option '-q'"},
       {{"--tim", "1"}, "unknown option '--tim'"},
       {{"a.lp", "b.lp"}, "only one model file, not 'b.lp' after 'a.lp'"},
-      {{"model.txt"},
-       "cannot tell the format of 'model.txt' from its name: give '--lp', '--mps' or '--free-mps'"},
   };
   for (const auto& c : kCases) {
     const RunResult r = run_program("tabsolve", kSampleLp, c.args);

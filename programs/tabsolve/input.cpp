@@ -13,45 +13,48 @@
 
 namespace tabsolve {
 
-// Model formats. The first one whose suffix ends the file name (after a
-// ".gz") is read unless an option names a format; standard input is LP
-// text. A format without a suffix is only chosen by its option.
-
-lp_model* read_lp_text(FILE* input) {
-  return read_lp_file(input, FALSE, "from_lp_file");  // closes the stream
-}
-
-// A read error looks like the end of the input to the reader: it would
-// hand back part of the model as if it were all. So would an input that
-// stopped before its ENDATA line, such as a download cut off.
-lp_model* read_mps_checked(FILE* input, lp_model* (*reader)(FILE*, short)) {
-  lp_model* lp = reader(input, FALSE);
-  if (std::ferror(input)) fail(kExitUnreadable, "cannot read the model: %s", std::strerror(errno));
-  if (!mps_endata_read())
-    fail(kExitUnreadable, "the MPS file looks cut short: it ends before its ENDATA line");
-  std::fclose(input);
-  return lp;
-}
-
-lp_model* read_fixed_mps(FILE* input) { return read_mps_checked(input, read_mps); }
-lp_model* read_free_format_mps(FILE* input) { return read_mps_checked(input, read_free_mps); }
-
-lp_model* read_common_lp_checked(FILE* input) {
-  lp_model* lp = read_common_lp(input);
-  if (std::ferror(input)) fail(kExitUnreadable, "cannot read the model: %s", std::strerror(errno));
-  std::fclose(input);
-  return lp;
-}
+// Model formats. Without an option naming one, the format is found from
+// the content; the suffix of the file name (after a ".gz") only says what
+// the user expects, so that a format other than that one is announced.
+// Standard input is expected to be LP text.
 
 const model_format kFormats[] = {
-    {"lp", ".lp", "read LP text (the default for standard input)", read_lp_text},
-    {"mps", ".mps", "read fixed-column MPS", read_fixed_mps},
-    // free format is never guessed: a .mps name stays fixed-column
-    {"free-mps", nullptr, "read free-format MPS", read_free_format_mps},
+    {"lp", ".lp", "read LP text", file_format::lp_text},
+    {"mps", ".mps", "read fixed-column MPS", file_format::fixed_mps},
+    {"free-mps", nullptr, "read free-format MPS", file_format::free_mps},
     {"common-lp", nullptr, "read the common LP dialect (Minimize, Subject To, Bounds, ... End)",
-     read_common_lp_checked},
+     file_format::common_lp},
 };
 const int kFormatCount = sizeof kFormats / sizeof kFormats[0];
+
+lp_model* read_the_model(const options& o) {
+  FILE* input = open_model(o.file);
+  const file_format named = o.format >= 0 ? kFormats[o.format].format : file_format::detect;
+  read_report report;
+  lp_model* lp = read_model(input, named, &report);
+  if (input != stdin) std::fclose(input);
+  // The reader's warnings and notes, as it would have printed them.
+  std::fputs(report.diagnostics.c_str(), stderr);
+  const std::string label = std::strcmp(o.file, "-") == 0 ? "standard input" : o.file;
+  if (lp == nullptr) {
+    if (!report.message.empty()) std::fprintf(stderr, "%s\n", report.message.c_str());
+    // Misuse of the library while building the model is the library's
+    // fatal error, as in the converters.
+    if (report.status < 0) terminate_process(-1);
+    if (report.line > 0)
+      fail(kExitUnreadable, "%s: could not read the model (%s, line %d)", label.c_str(),
+           file_format_name(report.format), report.line);
+    fail(kExitUnreadable, "%s: could not read the model (%s)", label.c_str(),
+         file_format_name(report.format));
+  }
+  if (report.guessed && report.format != kFormats[o.expected_format].format)
+    std::fprintf(stderr, "%s\n", report.note.c_str());
+  // A fixed MPS file that stopped before its ENDATA line, such as a
+  // download cut off, would be solved in part as if it were all.
+  if (report.format == file_format::fixed_mps && !mps_endata_read())
+    fail(kExitUnreadable, "the MPS file looks cut short: it ends before its ENDATA line");
+  return lp;
+}
 
 // ---------------------------------------------------------------------------
 // Input: a file or standard input, gzip-compressed or not

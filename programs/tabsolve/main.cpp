@@ -1,5 +1,5 @@
-// tabsolve: reads a model (LP text or fixed-column MPS, either possibly
-// gzip-compressed), solves it and prints the answer.
+// tabsolve: reads a model (LP text, the common LP dialect, fixed or free MPS,
+// any of them gzip-compressed), solves it and prints the answer.
 //
 // Standard output carries the answer: one status line, then the library's
 // solution report. Everything else (errors, warnings, progress, timing)
@@ -34,9 +34,7 @@ int run(int argc, char** argv) {
   else if (!o.verbose && !o.trace)
     start_warning_filter();
 
-  const model_format& format = kFormats[o.format];
-  lp_model* lp = format.read(open_model(o.file));
-  if (lp == nullptr) fail(kExitUnreadable, "no model read from %s", o.file);
+  lp_model* lp = read_the_model(o);
   if (o.sense > 0) set_maxim(lp);
   if (o.sense < 0) set_minim(lp);
   if (o.verbose && !o.quiet) {

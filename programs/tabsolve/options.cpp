@@ -115,6 +115,11 @@ constexpr option_entry kOptions[] = {
   {"ceiling", nullptr, "take the ceiling branch first", [](options& o, const char*) { o.ceiling = true; }},
   {"search", "NAME", "depth-first (the default), or best-bound: best open bound first",
    set_search_by_name},
+  {"no-presolve", nullptr, "no presolve before the best-bound search",
+   [](options& o, const char*) { o.presolve = false; }},
+  {"cuts", nullptr, "cut rounds at the root of the best-bound search",
+   [](options& o, const char*) { o.cuts = true; }},
+  {"no-cuts", nullptr, "no cut rounds (the default)", [](options& o, const char*) { o.cuts = false; }},
   {"random-branching", nullptr, "branch on a fractional column drawn at random (depth-first only)",
    [](options& o, const char*) { o.random_branching = true; }},
   {"stop-at", "VALUE", "stop at the first integer solution better than VALUE",
@@ -167,7 +172,9 @@ void print_help() {
   std::printf(
       "Solves the linear or mixed-integer program in FILE (standard input when FILE is '-'\n"
       "or absent) and prints a status line and the solution on standard output.\n"
-      "The format follows the name (.lp, .mps, either with .gz) unless an option names it;\n"
+      "The format (LP text, the common LP dialect, fixed or free MPS) is found from the\n"
+      "content unless an option names it; a note says so when it is not the one the name\n"
+      "(.lp, .mps, either with .gz) or, for standard input, LP text would suggest.\n"
       "gzip-compressed input is recognised by its contents.\n\nOptions:\n");
   auto line = [](const char* name, const char* value_name, const char* help) {
     std::string left = std::string("  --") + name;
@@ -292,21 +299,19 @@ options parse_command_line(int argc, char** argv) {
     o.file = arg;
     file_given = true;
   }
-  if (o.format < 0) {
-    o.format = kLpText;
-    if (std::strcmp(o.file, "-") != 0) {
-      std::string_view name(o.file);
-      if (ends_with(name, ".gz")) name.remove_suffix(3);
-      int found = -1;
-      for (int f = 0; f < kFormatCount && found < 0; f++)
-        if (kFormats[f].suffix != nullptr && ends_with(name, kFormats[f].suffix)) found = f;
-      if (found < 0)
-        bad_usage(
-            "cannot tell the format of '%s' from its name: give '--lp', '--mps' or '--free-mps'",
-            o.file);
-      o.format = found;
-    }
+  // Without a format option the content decides; the name's suffix only
+  // says which format is expected, so that another one is announced.
+  o.expected_format = kLpText;
+  if (std::strcmp(o.file, "-") != 0) {
+    std::string_view name(o.file);
+    if (ends_with(name, ".gz")) name.remove_suffix(3);
+    for (int f = 0; f < kFormatCount; f++)
+      if (kFormats[f].suffix != nullptr && ends_with(name, kFormats[f].suffix)) {
+        o.expected_format = f;
+        break;
+      }
   }
+  if (o.format >= 0) o.expected_format = o.format;
   if ((o.mip_gap >= 0 || o.abs_gap >= 0) && o.search != SEARCH_BEST_BOUND)
     bad_usage("options '--mip-gap' and '--abs-gap' need the best-bound search");
   return o;

@@ -37,6 +37,8 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   if (o.ceiling) lp->floor_first = FALSE;
   if (o.random_branching) lp->random_branching = TRUE;
   set_search(lp, o.search);
+  set_presolve(lp, o.presolve ? TRUE : FALSE);
+  set_cuts(lp, o.cuts ? TRUE : FALSE);
   if (o.stop_at) {
     lp->stop_at_value = TRUE;
     lp->stop_value = o.stop_value;

@@ -22,12 +22,11 @@ void vmessage(const char* format, va_list args);
 
 // A model format: its option, the file-name suffix that chooses it, and its reader.
 struct model_format {
-  const char* option;  // --lp, --mps, --free-mps
-  const char* suffix;  // chosen by file name, or nullptr
+  const char* option;  // --lp, --mps, --free-mps, --common-lp
+  const char* suffix;  // the file-name suffix that makes it the expected format, or nullptr
   const char* help;
-  lp_model* (*read)(FILE* input);  // reads and closes the stream
+  file_format format;
 };
-
 extern const model_format kFormats[];
 extern const int kFormatCount;
 constexpr int kLpText = 0;  // index of LP text in kFormats
@@ -35,12 +34,15 @@ constexpr int kLpText = 0;  // index of LP text in kFormats
 struct options {
   const char* file = "-";
   int format = -1;    // index into kFormats, -1 while none is given
+  int expected_format = 0;  // the format the file's name suggests (LP text without one)
   int sense = 0;      // +1 --max, -1 --min, 0 the model's own
   Real epsilon = -1;  // integer tolerance, < 0 for the default
   bool scale = false;
   bool ceiling = false;
   bool random_branching = false;
   short search = SEARCH_DEPTH_FIRST;
+  bool presolve = true;  // best-bound search: presolve a copy first
+  bool cuts = false;     // best-bound search: cut rounds at the root
   bool stop_at = false;
   Real stop_value = 0;
   bool cutoff_given = false;
@@ -75,6 +77,9 @@ options parse_command_line(int argc, char** argv);
 // Opens the model's stream (a file, or standard input for "-"),
 // decompressed when it starts with the gzip signature.
 FILE* open_model(const char* path);
+// Reads the model in the format an option names, or the one its content
+// shows; a read error is reported with the format and line, status 1.
+lp_model* read_the_model(const options& o);
 
 // Flushes a finished output and reports a failed write.
 void finish_output(FILE* out, const char* label);

@@ -19,4 +19,15 @@ g++ -o "$work/pc-consumer" "$consumer/consumer.cpp" $(pkg-config --cflags --libs
 
 cmp "$work/cmake.out" "$work/pc.out"
 grep -q "columns 2, entry 3" "$work/cmake.out"
+
+# The Python package, where it was built: installed where python3 finds it
+# under a prefix of its own (site-packages), and importable from there alone.
+if ls "$build"/python/tabmodel/_core*.so > /dev/null 2>&1; then
+  site=$(ls -d "$work"/prefix/lib/python3.*/site-packages)
+  (cd "$work" && PYTHONPATH="$site" /usr/bin/python3 -c '
+import tabmodel, sys
+assert tabmodel.__file__.startswith(sys.argv[1]), tabmodel.__file__
+m = tabmodel.Model(1, 1); m.set_objective([1]); m.set_rows(">=", [0])
+assert m.solve().status == tabmodel.Status.OPTIMAL' "$site")
+fi
 echo "install consumer: ok"

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "presolve.h"
 #include "solver.h"
 #include "verify.h"
 
@@ -586,8 +587,10 @@ int Search::run() {
 // the queue, the pseudo-costs) goes through the helpers, as in recover_lp.
 int best_bound_search() {
   return allocate_or_die([] {
+    const int presolved = start_presolved_search();
+    if (presolved != kSearchGoesOn) return presolved;
     Search search;
-    return search.run();
+    return end_presolved_search(search.run());
   });
 }
 

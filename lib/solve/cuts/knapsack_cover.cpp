@@ -1,0 +1,106 @@
+// Row sides of the current model, the measures of a cut, and lifted
+// knapsack covers.
+#include <algorithm>
+#include <cmath>
+
+#include "cuts.h"
+
+namespace {
+
+// Columns counted as binary: integer with bounds 0 and 1.
+bool is_binary(int j) {
+  const int v = Rows + j;
+  return Must_be_int[v] && Orig_lowbo[v] == 0 && Orig_upbo[v] == 1;
+}
+
+// A cover must be violated by at least this much to be written.
+constexpr Real kCoverViolation = 1e-6;
+// A set of items covers the knapsack only if its weight passes the capacity
+// by more than this (relative): weights that merely add up to it in
+// rounding, as a cut row's often do, are no cover.
+constexpr Real kCoverExcess = 1e-7;
+
+}  // namespace
+
+std::vector<RowSide> row_sides_of_current_model(int count) {
+  const int last = count < 0 || count > Rows ? Rows : count;
+  std::vector<std::vector<CutTerm>> rows(Rows + 1);
+  for (int j = 1; j <= Columns; j++)
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+      if (Mat[k].row_nr != 0 && Mat[k].value != 0) rows[Mat[k].row_nr].push_back(CutTerm{j, Mat[k].value});
+  std::vector<RowSide> sides;
+  for (int i = 1; i <= last; i++) {
+    if (Orig_rh[i] < Infinite) sides.push_back(RowSide{rows[i], Orig_rh[i]});
+    if (Orig_upbo[i] < Infinite) {
+      RowSide other{rows[i], -(Orig_rh[i] - Orig_upbo[i])};
+      for (CutTerm& t : other.terms) t.coef = -t.coef;
+      sides.push_back(std::move(other));
+    }
+  }
+  return sides;
+}
+
+Real violation(const Cut& cut, const std::vector<Real>& x) {
+  Real lhs = 0;
+  for (const CutTerm& t : cut.terms) lhs += t.coef * x[t.column];
+  return lhs - cut.rhs;
+}
+
+Real efficacy(const Cut& cut, const std::vector<Real>& x) {
+  Real norm = 0;
+  for (const CutTerm& t : cut.terms) norm += t.coef * t.coef;
+  if (norm == 0) return 0;
+  return violation(cut, x) / std::sqrt(static_cast<double>(norm));
+}
+
+void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out, int rows) {
+  for (const RowSide& side : row_sides_of_current_model(rows)) {
+    if (side.terms.size() < 2) continue;
+    bool binary = true;
+    for (const CutTerm& t : side.terms) binary = binary && is_binary(t.column);
+    if (!binary) continue;
+    // y_j = x_j for a positive coefficient, 1 - x_j for a negative one.
+    Real capacity = side.rhs;
+    struct Item {
+      int column;
+      Real weight;
+      bool complemented;
+      Real value;  // y_j at the point
+    };
+    std::vector<Item> items;
+    Real total = 0;
+    for (const CutTerm& t : side.terms) {
+      const bool neg = t.coef < 0;
+      if (neg) capacity -= t.coef;
+      const Real w = std::fabs(t.coef);
+      items.push_back(Item{t.column, w, neg, neg ? 1 - x[t.column] : x[t.column]});
+      total += w;
+    }
+    const Real excess = kCoverExcess * (1 + std::fabs(capacity));
+    if (!(total > capacity + excess) || capacity < 0) continue;
+    // Greedy cover: items that the point has nearest 1 first (per weight).
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+      return (1 - a.value) / a.weight < (1 - b.value) / b.weight;
+    });
+    std::vector<Item> cover;
+    Real weight = 0, largest = 0;
+    for (const Item& it : items) {
+      if (weight > capacity + excess) break;
+      cover.push_back(it);
+      weight += it.weight;
+      largest = std::max(largest, it.weight);
+    }
+    if (!(weight > capacity + excess)) continue;
+    Cut cut;
+    cut.rhs = static_cast<Real>(cover.size()) - 1;
+    std::vector<char> in_cover(Columns + 1, 0);
+    for (const Item& it : cover) in_cover[it.column] = 1;
+    for (const Item& it : items) {
+      if (!in_cover[it.column] && it.weight < largest) continue;
+      // y = 1 - x: coefficient -1 on x and the constant moves to the right.
+      cut.terms.push_back(CutTerm{it.column, it.complemented ? Real(-1) : Real(1)});
+      if (it.complemented) cut.rhs -= 1;
+    }
+    if (violation(cut, x) > kCoverViolation) out.push_back(std::move(cut));
+  }
+}

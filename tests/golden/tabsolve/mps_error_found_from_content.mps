@@ -1,0 +1,5 @@
+NAME          broken
+ROWS
+ N  cost
+ X  oddrow
+ENDATA

@@ -1,0 +1,317 @@
+// The cut separators on small models made for them: each must cut off the
+// LP optimum and keep every integer point of the model (enumerated; a
+// continuous column over the whole range the row leaves it), and the root
+// cut rounds of the best-bound search must keep the optimum while they add
+// rows to the working copy only.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "solve/cuts/cuts.h"
+#include "solver_fixtures.h"
+#include "test_support.h"
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+namespace {
+
+constexpr Real kTol = 1e-9;
+
+// The LP optimum of the model with its integer marks ignored (columns
+// 1..columns), found on a copy.
+std::vector<Real> lp_optimum(lp_model* lp) {
+  lp_model* relaxed = copy_lp(lp);
+  for (int j = 1; j <= relaxed->columns; j++) set_int(relaxed, j, FALSE);
+  CaptureStderr();
+  EXPECT_EQ(solve(relaxed), STAT_OPTIMUM);
+  GetCapturedStderr();
+  std::vector<Real> x(relaxed->columns + 1, 0);
+  for (int j = 1; j <= relaxed->columns; j++) x[j] = relaxed->best_solution[relaxed->rows + j];
+  delete_lp(relaxed);
+  return x;
+}
+
+// Binds the model as the separators expect it.
+void bind(lp_model* lp) {
+  set_globals(lp);
+  CaptureStderr();
+  Isvalid(lp);
+  GetCapturedStderr();
+}
+
+// Every integer point of the box [0, upper] of the integer columns that
+// satisfies the rows, with the continuous columns (at most one, index
+// `continuous`, 0 for none) at both ends of the range the rows leave it,
+// searched on a grid of `steps` between 0 and its upper bound.
+void for_each_feasible_point(lp_model* lp, const std::vector<int>& upper, int continuous, int steps,
+                             const std::function<void(const std::vector<Real>&)>& visit) {
+  const int n = lp->columns;
+  std::vector<Real> x(n + 1, 0), row(n + 1);
+  auto feasible = [&]() {
+    for (int r = 1; r <= lp->rows; r++) {
+      get_row(lp, r, row.data());
+      Real a = 0;
+      for (int j = 1; j <= n; j++) a += row[j] * x[j];
+      const Real b = lp->row_negated[r] ? -lp->orig_rh[r] : lp->orig_rh[r];
+      const bool eq = lp->orig_upbo[r] == 0;
+      if ((lp->row_negated[r] || eq) && a < b - 1e-9) return false;
+      if ((!lp->row_negated[r] || eq) && a > b + 1e-9) return false;
+    }
+    return true;
+  };
+  std::function<void(int)> walk = [&](int j) {
+    if (j > n) {
+      if (continuous == 0) {
+        if (feasible()) visit(x);
+        return;
+      }
+      for (int s = 0; s <= steps; s++) {
+        x[continuous] = upper[continuous] * static_cast<Real>(s) / steps;
+        if (feasible()) visit(x);
+      }
+      return;
+    }
+    if (j == continuous) return walk(j + 1);
+    for (int v = 0; v <= upper[j]; v++) {
+      x[j] = v;
+      walk(j + 1);
+    }
+  };
+  walk(1);
+}
+
+Real lhs(const Cut& cut, const std::vector<Real>& x) {
+  Real s = 0;
+  for (const CutTerm& t : cut.terms) s += t.coef * x[t.column];
+  return s;
+}
+
+// At least one cut is violated at the LP point, and none at any feasible
+// integer point.
+void expect_cuts_sound(lp_model* lp, const std::vector<Cut>& cuts, const std::vector<Real>& lp_point,
+                       const std::vector<int>& upper, int continuous = 0, int steps = 0) {
+  ASSERT_FALSE(cuts.empty());
+  Real deepest = 0;
+  for (const Cut& c : cuts) deepest = std::max(deepest, lhs(c, lp_point) - c.rhs);
+  EXPECT_GT(d(deepest), 1e-6);
+  int points = 0;
+  for_each_feasible_point(lp, upper, continuous, steps, [&](const std::vector<Real>& x) {
+    points++;
+    for (const Cut& c : cuts) EXPECT_LE(d(lhs(c, x)), d(c.rhs + kTol));
+  });
+  EXPECT_GT(points, 0);
+}
+
+lp_model* binary_model(int columns, const char* objective, const std::vector<RowText>& rows) {
+  lp_model* lp = build_model(columns, objective, rows, true);
+  for (int j = 1; j <= columns; j++) {
+    set_upbo(lp, j, 1);
+    set_int(lp, j, TRUE);
+  }
+  return lp;
+}
+
+}  // namespace
+
+TEST(CutSeparators, KnapsackCoversCutOffTheLpOptimumAndKeepEveryZeroOnePoint) {
+  // Positive weights, and one negative (complemented) in the second model.
+  const std::vector<std::vector<RowText>> models = {
+      {{"3 5 4 6", ROW_LE, 10}},
+      {{"4 -3 5 6", ROW_LE, 7}, {"0 1 0 0", ROW_LE, 0.5}},
+  };
+  for (const auto& rows : models) {
+    lp_model* lp = binary_model(4, "5 6 7 8", rows);
+    const std::vector<Real> x = lp_optimum(lp);
+    bind(lp);
+    std::vector<Cut> cuts;
+    separate_knapsack_covers(x, cuts);
+    expect_cuts_sound(lp, cuts, x, {0, 1, 1, 1, 1});
+    delete_lp(lp);
+  }
+}
+
+TEST(CutSeparators, WeightsThatOnlyReachTheCapacityInRoundingAreNoCover) {
+  // The five weights add up to the capacity (as a rounding cut's sevenths
+  // do), so all five at 1 is a feasible point no cover may cut off.
+  lp_model* lp = binary_model(
+      5, "1 1 1 1 1",
+      {{"12.571428571428571 19.428571428571429 8 21.714285714285714 6.8571428571428571", ROW_LE,
+        68.571428571428571}});
+  bind(lp);
+  const std::vector<Real> ones = {0, 1, 1, 1, 1, 1};
+  std::vector<Cut> cuts;
+  separate_knapsack_covers(ones, cuts);
+  for (const Cut& c : cuts) EXPECT_LE(d(lhs(c, ones)), d(c.rhs + kTol));
+  delete_lp(lp);
+}
+
+TEST(CutSeparators, CliquesFromTheConflictGraphCutOffTheLpOptimum) {
+  // Three pairwise conflicts (one through a complemented literal: x1 <= x4
+  // is x1 + (1 - x4) <= 1) make cliques the rows cannot state one by one.
+  lp_model* lp = binary_model(4, "1 1 1 -0.5",
+                              {{"1 1 0 0", ROW_LE, 1}, {"0 1 1 0", ROW_LE, 1}, {"1 0 1 0", ROW_LE, 1},
+                               {"1 0 0 -1", ROW_LE, 0}});
+  const std::vector<Real> x = lp_optimum(lp);
+  bind(lp);
+  std::vector<Cut> cuts;
+  separate_cliques(x, cuts);
+  expect_cuts_sound(lp, cuts, x, {0, 1, 1, 1, 1});
+  delete_lp(lp);
+}
+
+TEST(CutSeparators, MixedIntegerRoundingOnASingleRowWithAContinuousColumn) {
+  // max x - s, 2 x - s <= 3: the LP takes x = 1.5, s = 0; x - s <= 1 holds
+  // at every integer x with any s >= 0.
+  lp_model* lp = build_model(2, "1 -1", {{"2 -1", ROW_LE, 3}, {"1 0", ROW_LE, 10}}, true);
+  set_int(lp, 1, TRUE);
+  set_upbo(lp, 2, 8);
+  const std::vector<Real> x = lp_optimum(lp);
+  bind(lp);
+  std::vector<Cut> cuts;
+  separate_mir(x, cuts);
+  expect_cuts_sound(lp, cuts, x, {0, 10, 8}, 2, 64);
+  delete_lp(lp);
+}
+
+TEST(CutSeparators, MixedIntegerRoundingWithIntegerColumnsNearTheirUpperBound) {
+  // 3 x1 + 5 x2 + 2 x3 <= 9.5 over x in [0, 2]: the divisors come from the
+  // fractional columns, and columns nearer their upper bound are complemented.
+  lp_model* lp = build_model(3, "4 7 2", {{"3 5 2", ROW_LE, 9.5}}, true);
+  for (int j = 1; j <= 3; j++) {
+    set_upbo(lp, j, 2);
+    set_int(lp, j, TRUE);
+  }
+  const std::vector<Real> x = lp_optimum(lp);
+  bind(lp);
+  std::vector<Cut> cuts;
+  separate_mir(x, cuts);
+  expect_cuts_sound(lp, cuts, x, {0, 2, 2, 2});
+  delete_lp(lp);
+}
+
+TEST(CutSeparators, GomoryMixedIntegerCutFromAGivenTableauRow) {
+  // 2 x1 + x2 <= 3.5 (logical r1 = 3.5 - 2 x1 - x2), x1 integer, x2 binary.
+  // With x1 basic, x2 nonbasic at its upper bound (y2 = 1 - x2) and r1 at 0:
+  // x1 - 0.5 y2 + 0.5 r1 = 1.25.
+  lp_model* lp = build_model(2, "1 1", {{"2 1", ROW_LE, 3.5}}, true);
+  set_int(lp, 1, TRUE);
+  set_int(lp, 2, TRUE);
+  set_upbo(lp, 2, 1);
+  set_upbo(lp, 1, 5);
+  bind(lp);
+  const TableauRow row{1.25, {{Rows + 2, -0.5, true}, {1, 0.5, false}}};
+  Cut cut;
+  ASSERT_TRUE(gomory_mixed_integer_cut(row, cut));
+  const std::vector<Real> vertex = {0, 1.25, 1};
+  expect_cuts_sound(lp, {cut}, vertex, {0, 5, 1});
+  // An integral basic value gives no cut.
+  EXPECT_FALSE(gomory_mixed_integer_cut(TableauRow{2, {{1, 0.5, false}}}, cut));
+  delete_lp(lp);
+}
+
+// Random small models and random points in their boxes: whatever the
+// separators return must hold at every integer point of the rows (a cut
+// need not be violated at a point that is no LP optimum, but it must be
+// valid). Wider boxes, negative and mixed-sign rows, one continuous column.
+TEST(CutSeparators, RandomModelsAndPointsGetOnlyValidCuts) {
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<int> coef(-5, 5), count(2, 4), box(1, 3), kind(0, 2);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int cuts_seen = 0;
+  for (int trial = 0; trial < 200; trial++) {
+    const int n = count(gen);
+    std::vector<RowText> rows;
+    for (int i = 0, m = count(gen) - 1; i < m; i++) {
+      std::string coefs;
+      int reach = 0;
+      for (int j = 0; j < n; j++) {
+        const int a = coef(gen);
+        coefs += std::to_string(a) + " ";
+        reach += std::abs(a);
+      }
+      const short k = kind(gen) == 0 ? ROW_GE : ROW_LE;
+      rows.push_back({coefs, k, std::round((unit(gen) - 0.3) * reach * 1.5 * 4) / 4});
+    }
+    std::string objective;
+    for (int j = 0; j < n; j++) objective += "1 ";
+    lp_model* lp = build_model(n, objective, rows);
+    std::vector<int> upper(n + 1, 0);
+    const int continuous = unit(gen) < 0.3 ? n : 0;
+    for (int j = 1; j <= n; j++) {
+      upper[j] = box(gen) == 1 ? 1 : box(gen);
+      set_upbo(lp, j, upper[j]);
+      if (j != continuous) set_int(lp, j, TRUE);
+    }
+    std::vector<Real> x(n + 1, 0);
+    for (int j = 1; j <= n; j++) x[j] = unit(gen) * upper[j];
+    bind(lp);
+    std::vector<Cut> cuts;
+    separate_knapsack_covers(x, cuts);
+    separate_cliques(x, cuts);
+    separate_mir(x, cuts);
+    cuts_seen += static_cast<int>(cuts.size());
+    for_each_feasible_point(lp, upper, continuous, 40, [&](const std::vector<Real>& p) {
+      for (const Cut& c : cuts) ASSERT_LE(d(lhs(c, p)), d(c.rhs + kTol)) << "trial " << trial;
+    });
+    delete_lp(lp);
+  }
+  EXPECT_GT(cuts_seen, 30);
+}
+
+TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
+  // Three binaries in pairwise conflict: the LP puts 1/2 on each, no row
+  // says that only one can be 1, the rounds add the clique.
+  lp_model* lp = binary_model(5, "1 1 1 1 1",
+                              {{"1 1 0 0 0", ROW_LE, 1}, {"0 1 1 0 0", ROW_LE, 1}, {"1 0 1 0 0", ROW_LE, 1},
+                               {"0 0 0 1 1", ROW_LE, 1}, {"3 5 4 6 2", ROW_LE, 11.5}});
+  set_search(lp, SEARCH_BEST_BOUND);
+  set_presolve(lp, FALSE);
+  set_cuts(lp, TRUE);
+  CaptureStderr();
+  ASSERT_EQ(solve(lp), STAT_OPTIMUM);
+  GetCapturedStderr();
+  EXPECT_EQ(d(lp->best_solution[0]), 2);
+  EXPECT_EQ(lp->rows, 5);
+  EXPECT_EQ(Lp, lp);
+  const int with_cuts = lp->cuts_added;
+  set_cuts(lp, FALSE);
+  reset_basis(lp);
+  CaptureStderr();
+  ASSERT_EQ(solve(lp), STAT_OPTIMUM);
+  GetCapturedStderr();
+  EXPECT_EQ(d(lp->best_solution[0]), 2);
+  EXPECT_EQ(lp->cuts_added, 0);
+  EXPECT_GT(with_cuts, 0);
+  delete_lp(lp);
+}
+
+TEST(CutRounds, SharedModelsReachTheirKnownOptimaWithCuts) {
+  SKIP_IF_HEAVY_EXCLUDED();
+  if (!have_data()) GTEST_SKIP() << "no model folder";
+  // Models whose root gets covers and rounding cuts kept.
+  const struct {
+    const char* name;
+    double optimum;
+  } models[] = {{"p0033", 3089}, {"gt2", 21166}, {"lseu", 1120}, {"mod008", 307}};
+  for (const auto& m : models) {
+    FILE* in = std::fopen((data_dir() + "/miplib3/" + m.name + ".mps").c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    CaptureStderr();
+    lp_model* lp = read_mps(in, FALSE);
+    std::fclose(in);
+    const int rows = lp->rows;
+    set_search(lp, SEARCH_BEST_BOUND);
+    set_cuts(lp, TRUE);
+    ASSERT_EQ(solve(lp), STAT_OPTIMUM) << m.name;
+    GetCapturedStderr();
+    EXPECT_GT(lp->cuts_added, 0) << m.name;
+    EXPECT_EQ(lp->rows, rows) << m.name;
+    EXPECT_NEAR(d(lp->best_solution[0]), m.optimum, 1e-6 * m.optimum) << m.name;
+    delete_lp(lp);
+  }
+}
