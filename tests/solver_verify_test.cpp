@@ -256,7 +256,26 @@ INSTANTIATE_TEST_SUITE_P(Audit, BestBoundCase,
                                         {4, 4, 1},
                                         1e24,
                                         STAT_OPTIMUM,
-                                        4000000007}),
+                                        4000000007},
+                             // ... and with a cutoff half a unit below that optimum.
+                             SearchCase{"large_integer_costs_and_a_cutoff",
+                                        "1000000000 1000000001 4",
+                                        {{"1 1 0", ROW_LE, 4}, {"0 1 1", ROW_LE, 4}},
+                                        {0, 0, 0},
+                                        {4, 4, 1},
+                                        4000000006.5,
+                                        STAT_OPTIMUM,
+                                        4000000007},
+                             // A model presolve fixes whole (x = 3, y = 4), its value
+                             // near 1e10 half a unit better than the cutoff.
+                             SearchCase{"fixed_by_presolve_near_a_cutoff",
+                                        "2000000001 1000000000",
+                                        {{"1 0", ROW_LE, 3}, {"0 1", ROW_LE, 4}},
+                                        {0, 0},
+                                        {3, 4},
+                                        10000000002.5,
+                                        STAT_OPTIMUM,
+                                        10000000003}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Random models of twelve orders of magnitude (bench/random_compare.py), in
