@@ -1,39 +1,29 @@
 #!/usr/bin/env python3
-"""Writes random n x n transportation problems as fixed-column MPS.
+"""A random n x n transportation problem in free MPS on standard output:
+supplies 50-150, equal demands summing to the total supply, costs 1-100.
 
-Supplies are drawn from 50-150, every demand is the mean supply (so the
-total supply covers the total demand), costs from 1-100. Usage:
-gen_transport.py N SEED FILE. Column x<i>_<j> ships from source i to sink j.
+Usage: bench/gen_transport.py N [SEED] > transport_N.mps
 """
 import random
 import sys
 
-
-def main():
-    n, seed, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-    rng = random.Random(seed)
-    supply = [rng.randint(50, 150) for _ in range(n)]
-    demand = sum(supply) // n
-    with open(path, "w") as out:
-        out.write(f"NAME          TRANS{n}\nROWS\n N  COST\n")
-        for i in range(n):
-            out.write(f" L  S{i}\n")
-        for j in range(n):
-            out.write(f" G  D{j}\n")
-        out.write("COLUMNS\n")
-        for i in range(n):
-            for j in range(n):
-                name = f"X{i}_{j}"
-                cost = rng.randint(1, 100)
-                out.write(f"    {name:<8}  {'COST':<8}  {cost:>12}   {'S' + str(i):<8}  {1:>12}\n")
-                out.write(f"    {name:<8}  {'D' + str(j):<8}  {1:>12}\n")
-        out.write("RHS\n")
-        for i in range(n):
-            out.write(f"    {'RHS':<8}  {'S' + str(i):<8}  {supply[i]:>12}\n")
-        for j in range(n):
-            out.write(f"    {'RHS':<8}  {'D' + str(j):<8}  {demand:>12}\n")
-        out.write("ENDATA\n")
-
-
-if __name__ == "__main__":
-    main()
+n = int(sys.argv[1])
+rng = random.Random(int(sys.argv[2]) if len(sys.argv) > 2 else 1)
+supply = [rng.randint(50, 150) for _ in range(n)]
+demand = sum(supply) / n
+out = sys.stdout
+out.write("NAME TRANSPORT%d\nROWS\n N COST\n" % n)
+for i in range(n):
+    out.write(" L S%d\n" % i)
+for j in range(n):
+    out.write(" G D%d\n" % j)
+out.write("COLUMNS\n")
+for i in range(n):
+    for j in range(n):
+        out.write(" X%d_%d COST %d S%d 1\n X%d_%d D%d 1\n" % (i, j, rng.randint(1, 100), i, i, j, j))
+out.write("RHS\n")
+for i in range(n):
+    out.write(" RHS S%d %d\n" % (i, supply[i]))
+for j in range(n):
+    out.write(" RHS D%d %r\n" % (j, demand))
+out.write("ENDATA\n")

@@ -7,6 +7,7 @@
 //
 //   build/bin/milp_bench --benchmark_counters_tabular=true --benchmark_filter='p0033|lseu'
 //   build/bin/milp_bench --limit=60 --no-depth-first --no-cbc
+//   build/bin/milp_bench --limit=60 --no-depth-first --no-cbc --method=dual
 //
 // Counters: bb_* the best-bound search, df_* the depth-first one; *_st the
 // solve status (0 optimum, 6 stopped with an incumbent, 7 stopped without,
@@ -38,6 +39,7 @@ struct Options {
   double limit = 60;  // seconds per search and model
   bool depth_first = true;
   bool cbc = true;
+  short lp_method = LP_METHOD_SPECIFIED;  // --method=dual: the dual simplex solves every LP
 };
 Options options;
 
@@ -116,6 +118,7 @@ Outcome run(const std::string& path, short search) {
   lp_model* lp = read_mps(in, FALSE);
   std::fclose(in);
   set_search(lp, search);
+  set_lp_method(lp, options.lp_method);
   const auto start = Clock::now();
   const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(options.limit));
@@ -175,6 +178,8 @@ void parse_options(int* argc, char** argv) {
       options.limit = std::atof(argv[i] + 8);
     else if (std::strcmp(argv[i], "--no-depth-first") == 0)
       options.depth_first = false;
+    else if (std::strcmp(argv[i], "--method=dual") == 0)
+      options.lp_method = LP_METHOD_DUAL;
     else if (std::strcmp(argv[i], "--no-cbc") == 0)
       options.cbc = false;
     else

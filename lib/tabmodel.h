@@ -46,6 +46,9 @@ constexpr short ROW_GE = 2;
 // Branch-and-bound searches (lp_model::search).
 constexpr short SEARCH_DEPTH_FIRST = 0;  // the classic search, the default
 constexpr short SEARCH_BEST_BOUND = 1;   // best bound first, with plunges
+// Methods that solve each LP relaxation (lp_model::lp_method).
+constexpr short LP_METHOD_SPECIFIED = 0;  // the classic simplex, the default
+constexpr short LP_METHOD_DUAL = 1;       // the dual simplex in double precision
 
 // Solve status codes (solvelp, milpsolve, solve, lag_solve).
 constexpr int STAT_OPTIMUM = 0;
@@ -180,6 +183,9 @@ struct lp_model {
   // The branch-and-bound search that solve runs (SEARCH_DEPTH_FIRST or
   // SEARCH_BEST_BOUND; set_search).
   short search = SEARCH_DEPTH_FIRST;
+  // The method that solves every LP relaxation (LP_METHOD_SPECIFIED or
+  // LP_METHOD_DUAL; set_lp_method).
+  short lp_method = LP_METHOD_SPECIFIED;
   // Best-bound search only, kept up to date at every node (so a break-off
   // hook can show progress) and final when solve returns: the best bound on
   // the optimum in the user's sense (no better integer point exists; equal
@@ -535,9 +541,20 @@ void set_break_off(lp_model* lp, break_off_func func, void* data);
 // Chooses the search solve runs on a model with integer columns:
 // SEARCH_DEPTH_FIRST (the default) or SEARCH_BEST_BOUND, which solves the
 // open node with the best bound next, plunges for early incumbents and keeps
-// best_bound and nodes_open up to date. Any other value fails with
-// "Unknown search %d".
+// best_bound and nodes_open up to date; its node LPs are solved by the dual
+// method (set_lp_method), each from its parent's optimal basis, whichever
+// method is set. Any other value fails with "Unknown search %d".
 void set_search(lp_model* lp, short search);
+// Chooses the method that solves every LP relaxation of solve and lag_solve
+// (the root, each node of either search, each subproblem; the best-bound
+// search uses the dual method in any case):
+// LP_METHOD_SPECIFIED (the default, the classic simplex) or LP_METHOD_DUAL,
+// a bounded dual simplex in double precision on its own scaled copy of the
+// model, whose verdicts come back in the same layout and signs (solution,
+// duals, the basis fields) and whose optima pass the same check; where it
+// fails, the careful recovery path solves the relaxation. Any other value
+// fails with "Unknown LP method %d".
+void set_lp_method(lp_model* lp, short method);
 // Switches the best-bound search's presolve on (TRUE, the default) or off.
 // On a model with integer columns (not scaled) the search then runs on a
 // reduced copy: fixed and empty columns out, singleton rows made bounds,

@@ -6,15 +6,19 @@
 // rebuilds the factor and runs the specified simplex. Only where that fails
 // (a singular basis, a zero pivot right after an inversion, a stall, or an
 // optimum whose point misses a row or a bound) does the recovery path solve
-// the relaxation again, from the basis the failure left; a verbose model is
-// told so in one line. Every verdict, of either method, passes its check
-// (verify/) before it is returned: an optimum with its duals, an infeasible
-// or unbounded LP with its certificate. A verdict the recovery path cannot
-// prove either is a failure, never an answer.
+// the relaxation again, from the basis the failure left: the dual method
+// first, then the careful simplex where that has no verdict; a verbose
+// model is told so in one line. With the dual method chosen, and on every
+// node of the best-bound search, the dual method solves the node, and the
+// careful simplex stands behind it. Every verdict, of any method, passes
+// its check (verify/) before it is returned: an optimum with its duals, an
+// infeasible or unbounded LP with its certificate. A verdict nothing can
+// prove is a failure, never an answer.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "dual_node.h"
 #include "solver.h"
 #include "tabmodel.h"
 #include "verify.h"
@@ -83,18 +87,28 @@ const char* trouble_name(Trouble trouble) {
       return "optimum fails the check";
     case Trouble::unproven_verdict:
       return "no certificate proves the verdict";
+    case Trouble::no_dual_verdict:
+      return "no verdict of the dual method";
     case Trouble::none:
       break;
   }
   return "failure";
 }
 
-int recover(const Real* upbo, const Real* lowbo) {
+// The dual method first (unless it is the one that just failed), from the
+// basis the failure left; the careful simplex where it has no verdict.
+int recover(const Real* upbo, const Real* lowbo, bool dual_first) {
   Lp->recoveries++;
   if (Lp->verbose)
     std::fprintf(stderr, "recovery: %s at level %d, solving the relaxation again carefully\n",
                  trouble_name(Solve_trouble), Level);
   Solve_trouble = Trouble::none;
+  if (dual_first) {
+    const int before = Lp->iterations_total;
+    const int result = solve_by_dual_method(upbo, lowbo);
+    Lp->recovery_iterations += Lp->iterations_total - before;
+    if (result != STAT_FAILED) return result;
+  }
   int result = recover_lp();
   if (result == STAT_UNBOUNDED && !node_verdict_proven(result, upbo, lowbo)) {
     // A ray that some row stops after all: a pivot too small for the ratio
@@ -107,12 +121,26 @@ int recover(const Real* upbo, const Real* lowbo) {
   return result;
 }
 
+// With the dual method chosen it solves the node (bounds shifted as for the
+// specified simplex, so its answer reads the same); the careful path takes
+// what it cannot answer.
+int dual_method_node(const Real* upbo, const Real* lowbo) {
+  shift_lower_bounds();
+  const int result = solve_by_dual_method(upbo, lowbo);
+  if (result != STAT_FAILED) return result;
+  Solve_trouble = Trouble::no_dual_verdict;
+  return recover(upbo, lowbo, false);
+}
+
 }  // namespace
 
 int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
                   const int* bas) {
   Solve_trouble = Trouble::none;
+  forget_dual_method_answer();
   load_node(upbo, lowbo, basis, lower, bas);
+  if (Lp->lp_method == LP_METHOD_DUAL || Lp->search == SEARCH_BEST_BOUND)
+    return dual_method_node(upbo, lowbo);
   if (Lp->perturb_bounds) perturb_column_bounds();
   if (!Lp->eta_ok) prepare_and_invert();
   int result = solvelp();
@@ -129,5 +157,5 @@ int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const
     if (node_verdict_proven(result, upbo, lowbo)) return result;
     Solve_trouble = result == STAT_OPTIMUM ? Trouble::failed_check : Trouble::unproven_verdict;
   }
-  return recover(upbo, lowbo);
+  return recover(upbo, lowbo, true);
 }

@@ -90,3 +90,8 @@ int solve(lp_model* lp) {
   if (lp->broken_off) return result == STAT_OPTIMUM ? STAT_LIMIT_FEASIBLE : STAT_LIMIT_NONE;
   return result;
 }
+
+void set_lp_method(lp_model* lp, short method) {
+  if (method != LP_METHOD_SPECIFIED && method != LP_METHOD_DUAL) error("Unknown LP method %d", method);
+  lp->lp_method = method;
+}

@@ -217,7 +217,15 @@ void careful_setpivcol(short lower, int varin, Real* vec);
 // Numerical trouble of the specified path, found by invert or solvelp. The
 // node solve clears it, and the recovery path runs when it is set.
 
-enum class Trouble { none, singular_basis, zero_pivot, stall, failed_check, unproven_verdict };
+enum class Trouble {
+  none,
+  singular_basis,
+  zero_pivot,
+  stall,
+  failed_check,
+  unproven_verdict,
+  no_dual_verdict
+};
 extern Trouble Solve_trouble;
 
 // The variable behind the last infeasible or unbounded verdict of solvelp
@@ -323,11 +331,14 @@ int best_bound_search();
 // (a singular basis, a zero pivot right after an inversion, a stall) or its
 // verdict fails its check (verify/verify.h: an optimum with its duals, an
 // infeasible LP with a Farkas certificate, an unbounded one with a ray and
-// a point), the relaxation is solved again by the recovery path, whose
-// verdict is checked the same way. Returns STAT_OPTIMUM (Solution then
-// holds the checked point), STAT_INFEASIBLE, STAT_UNBOUNDED (each proven),
-// STAT_FAILED (nothing proved a verdict) or STAT_BROKEN_OFF. The final
-// basis stays in the working state.
+// a point), the relaxation is solved again by the recovery path (the dual
+// method first, then the careful simplex), whose verdict is checked the
+// same way. With the dual method chosen (lp_method), and on every node of
+// the best-bound search, the dual method solves it instead, the careful
+// simplex behind it. Returns STAT_OPTIMUM (Solution then holds the checked
+// point), STAT_INFEASIBLE, STAT_UNBOUNDED (each proven), STAT_FAILED
+// (nothing proved a verdict) or STAT_BROKEN_OFF. The final basis stays in
+// the working state.
 int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
                   const int* bas);
 

@@ -93,6 +93,25 @@ void set_search_by_name(options& o, const char* text) {
   bad_usage("option '--search' needs 'depth-first' or 'best-bound', not '%s'", text);
 }
 
+// The LP methods by their command-line names.
+struct method_name {
+  const char* name;
+  short method;
+};
+constexpr method_name kMethods[] = {
+    {"specified", LP_METHOD_SPECIFIED},
+    {"dual", LP_METHOD_DUAL},
+};
+
+void set_method_by_name(options& o, const char* text) {
+  for (const method_name& m : kMethods)
+    if (std::strcmp(text, m.name) == 0) {
+      o.lp_method = m.method;
+      return;
+    }
+  bad_usage("option '--method' needs 'specified' or 'dual', not '%s'", text);
+}
+
 void set_sense(options& o, int sense) {
   if (o.sense != 0 && o.sense != sense) bad_usage("options '--min' and '--max' exclude each other");
   o.sense = sense;
@@ -115,6 +134,8 @@ constexpr option_entry kOptions[] = {
   {"ceiling", nullptr, "take the ceiling branch first", [](options& o, const char*) { o.ceiling = true; }},
   {"search", "NAME", "depth-first (the default), or best-bound: best open bound first",
    set_search_by_name},
+  {"method", "NAME", "specified (the default), or dual: the dual simplex solves every LP",
+   set_method_by_name},
   {"no-presolve", nullptr, "no presolve before the best-bound search",
    [](options& o, const char*) { o.presolve = false; }},
   {"cuts", nullptr, "cut rounds at the root of the best-bound search",

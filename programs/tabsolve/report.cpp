@@ -37,6 +37,7 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   if (o.ceiling) lp->floor_first = FALSE;
   if (o.random_branching) lp->random_branching = TRUE;
   set_search(lp, o.search);
+  set_lp_method(lp, o.lp_method);
   set_presolve(lp, o.presolve ? TRUE : FALSE);
   set_cuts(lp, o.cuts ? TRUE : FALSE);
   if (o.stop_at) {

@@ -41,6 +41,7 @@ struct options {
   bool ceiling = false;
   bool random_branching = false;
   short search = SEARCH_DEPTH_FIRST;
+  short lp_method = LP_METHOD_SPECIFIED;
   bool presolve = true;  // best-bound search: presolve a copy first
   bool cuts = false;     // best-bound search: cut rounds at the root
   bool stop_at = false;

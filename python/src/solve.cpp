@@ -71,14 +71,10 @@ short search_named(const std::string& search) {
   throw py::value_error("unknown search '" + search + "': use 'depth-first' or 'best-bound'");
 }
 
-void check_method(const std::string& method) {
-  if (method == "specified") return;
-  if (method == "dual") {
-    PyErr_SetString(PyExc_NotImplementedError,
-                    "method='dual' needs the library's dual simplex, which this build does not "
-                    "have yet; use method='specified'");
-    throw py::error_already_set();
-  }
+// The LP method by its Python name.
+short method_named(const std::string& method) {
+  if (method == "specified") return LP_METHOD_SPECIFIED;
+  if (method == "dual") return LP_METHOD_DUAL;
   throw py::value_error("unknown method '" + method + "': use 'specified' or 'dual'");
 }
 
@@ -110,7 +106,7 @@ py::dict results(lp_model* lp, int status, const Watch& watch) {
 py::dict solve_model(Model& m, const std::string& method, const std::string& search,
                      std::optional<double> time_limit, std::optional<long> node_limit,
                      std::optional<double> epsilon, bool scale) {
-  check_method(method);
+  const short method_code = method_named(method);
   const short search_code = search_named(search);
   if (time_limit && !(*time_limit >= 0)) throw py::value_error("time_limit must be >= 0");
   if (epsilon && !(*epsilon > 0)) throw py::value_error("epsilon must be > 0");
@@ -132,6 +128,7 @@ py::dict solve_model(Model& m, const std::string& method, const std::string& sea
     }
     HookGuard hook{target, target->epsilon};
     set_search(target, search_code);
+    set_lp_method(target, method_code);
     if (epsilon) target->epsilon = *epsilon;
     set_break_off(target, watch_solve, &watch);
     int status;

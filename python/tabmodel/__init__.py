@@ -259,7 +259,9 @@ class Model(_core._Model):
               node_limit=None, epsilon=None, scale=False):
         """Solves the model and returns a SolveResult.
 
-        method: 'specified' (the library's simplex) or 'dual'. search:
+        method: 'specified' (the library's own simplex, the default) or
+        'dual' (the dual simplex in double precision, much faster on large
+        models; the best-bound search solves its nodes with it either way). search:
         'depth-first' or 'best-bound' (for integer columns). time_limit:
         seconds; node_limit: branch-and-bound nodes; at a limit the status
         is LIMIT_FEASIBLE with the best point found, or LIMIT_NONE.

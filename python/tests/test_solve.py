@@ -97,10 +97,21 @@ def test_infeasible_and_unbounded():
 
 def test_solve_arguments_are_checked():
     m = knapsack(5)
-    with pytest.raises(NotImplementedError, match="dual"):
-        m.solve(method="dual")
     with pytest.raises(ValueError, match="unknown method"):
         m.solve(method="simplex")
     with pytest.raises(ValueError, match="unknown search"):
         m.solve(search="breadth-first")
     assert m.solve(epsilon=1e-6).status == tabmodel.Status.OPTIMAL
+
+
+def test_both_methods_reach_the_same_optimum():
+    for m in (knapsack(5), knapsack(12)):
+        specified = m.solve(method="specified")
+        dual = m.solve(method="dual")
+        assert specified.status == dual.status == tabmodel.Status.OPTIMAL
+        assert dual.objective == pytest.approx(specified.objective, rel=1e-9)
+    lp = knapsack(12)
+    lp.set_integer(np.zeros(lp.num_columns, dtype=bool))
+    specified, dual = lp.solve(method="specified"), lp.solve(method="dual")
+    assert dual.objective == pytest.approx(specified.objective, rel=1e-9)
+    np.testing.assert_allclose(dual.row_activity, specified.row_activity, atol=1e-7)

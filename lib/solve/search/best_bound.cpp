@@ -201,8 +201,10 @@ void Search::load_basis(const StoredBasis& start) {
 // The LP with bounds up/low, from the basis `start`, solved as every
 // branch-and-bound node is (with the recovery path behind the specified
 // simplex). The stored basis is not the factor's, so the factor is rebuilt.
-// On STAT_OPTIMUM, Solution holds the checked point and the eta file the
-// final basis (so duals and reduced costs can be read).
+// On STAT_OPTIMUM, Solution holds the checked point, and the duals and the
+// reduced costs of the final basis can be read (calculate_duals and
+// reduced-cost fixing take them from the dual method, which solves these
+// nodes, or from the eta file where the careful path solved one).
 int Search::solve_from(const StoredBasis& start, const std::vector<Real>& up,
                        const std::vector<Real>& low) {
   load_basis(start);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "best_bound.h"
+#include "dual_node.h"
 #include "solver.h"
 
 namespace {
@@ -28,8 +29,11 @@ void fix_by_reduced_costs(Real z, Real limit, const Real* upbo, const Real* lowb
   const Real room = (limit - z) * (Lp->scaling_active ? Lp->scale[0] : 1);
   if (!(room >= 0)) return;
   std::vector<Real> y(Rows + 1, 0);
-  y[0] = 1;
-  btran(y.data());
+  // The dual method keeps its own factor: the eta file is not the node's.
+  if (!dual_method_row_prices(y.data())) {
+    y[0] = 1;
+    btran(y.data());
+  }
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     if (!Must_be_int[v] || Basis[v] || lowbo[v] == upbo[v]) continue;

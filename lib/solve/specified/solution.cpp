@@ -16,6 +16,7 @@
 // a row whose slack is basic has dual exactly 0.
 #include <cmath>
 
+#include "dual_node.h"
 #include "solver.h"
 #include "tabmodel.h"
 
@@ -58,6 +59,8 @@ void construct_solution(Real* sol) {
 
 void calculate_duals() {
   Real* duals = Lp->duals.data();
+  // The dual method keeps the duals of the relaxation it solved itself.
+  if (dual_method_duals(duals)) return;
   for (int r = 1; r <= Rows; r++) duals[r] = 0;
   duals[0] = 1;
   btran(duals);

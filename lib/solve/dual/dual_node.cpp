@@ -1,0 +1,347 @@
+// The dual method on a node of either search: the LP copied out of the
+// working state (stored sign and units: rows a x <= b with the slack's range
+// below, the objective minimised), solved from the node's basis, and its
+// answer put back as the specified simplex would leave it, so that the
+// solution, the duals, the checks, the reports and a later warm start all
+// read it the same way.
+//
+// Verdicts are checked before they are returned: an optimum's point and
+// duals by verify_optimum on the unscaled model (a pair that fails is solved
+// again from its final basis without the engine's scaling, then given up);
+// an infeasible LP's Farkas ray and an unbounded LP's primal ray in Real
+// against the stored rows and bounds. What fails every check is
+// STAT_FAILED, and the caller hands the LP to the careful path.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "alloc.h"
+#include "dual_node.h"
+#include "dual_simplex.h"
+#include "solver.h"
+#include "verify.h"
+
+namespace {
+
+constexpr double kNone = std::numeric_limits<double>::infinity();
+// A certificate's margin must exceed this share of the magnitudes it sums.
+constexpr Real kCertificateTolerance = 1e-9;
+// Iterations the engine may take on one relaxation before the careful path
+// takes it over (far beyond what any solvable LP needs: a guard against
+// cycling).
+constexpr long kIterationBudget = 100000;
+constexpr long kIterationsPerVariable = 20;
+
+struct DualNode {
+  DualSimplex engine;
+  LpData data;      // what the engine holds
+  LpData incoming;  // the node's LP
+  bool loaded = false;
+  bool scaled = false;
+  std::vector<VarStatus> start;
+  std::vector<double> row_dual;  // of the last optimum, stored units
+  bool duals_ready = false;
+};
+
+DualNode& node() {
+  static DualNode state;
+  return state;
+}
+
+double as_bound(Real b) {
+  if (b >= Infinite) return kNone;
+  if (b <= -Infinite) return -kNone;
+  return static_cast<double>(b);
+}
+
+// The engine's variable of the record's variable v (1..Sum).
+inline int engine_variable(int v) { return v > Rows ? v - Rows - 1 : Columns + v - 1; }
+
+void copy_lp(LpData& lp, const Real* upbo, const Real* lowbo) {
+  lp.rows = Rows;
+  lp.cols = Columns;
+  lp.col_start.assign(1, 0);
+  lp.row_index.clear();
+  lp.value.clear();
+  lp.cost.assign(Columns, 0.0);
+  lp.col_lower.resize(Columns);
+  lp.col_upper.resize(Columns);
+  for (int j = 1; j <= Columns; j++) {
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      const double a = static_cast<double>(Mat[k].value);
+      if (i == 0) {
+        lp.cost[j - 1] += a;
+      } else if (a != 0) {
+        lp.row_index.push_back(i - 1);
+        lp.value.push_back(a);
+      }
+    }
+    lp.col_start.push_back(static_cast<int>(lp.row_index.size()));
+    lp.col_lower[j - 1] = as_bound(lowbo[Rows + j]);
+    lp.col_upper[j - 1] = as_bound(upbo[Rows + j]);
+  }
+  lp.row_lower.resize(Rows);
+  lp.row_upper.resize(Rows);
+  for (int i = 1; i <= Rows; i++) {
+    lp.row_upper[i - 1] = static_cast<double>(Orig_rh[i]);
+    lp.row_lower[i - 1] = upbo[i] >= Infinite ? -kNone : static_cast<double>(Orig_rh[i] - upbo[i]);
+  }
+}
+
+// The starting basis from Bas/Basis/Lower; FALSE when it is not one.
+bool starting_basis(std::vector<VarStatus>& start) {
+  start.assign(Sum, VarStatus::at_lower);
+  int basics = 0;
+  for (int v = 1; v <= Sum; v++) {
+    VarStatus& s = start[engine_variable(v)];
+    if (Basis[v]) {
+      s = VarStatus::basic;
+      basics++;
+    } else {
+      s = Lower[v] ? VarStatus::at_lower : VarStatus::at_upper;
+    }
+  }
+  return basics == Rows;
+}
+
+// The engine's final basis and point in the working state's terms (bounds
+// shifted: a basic column's Rhs is its value less its lower bound, a basic
+// slack's the room b - a x left in its row).
+void write_back(const DualResult& r, const Real* lowbo) {
+  int row = 1;
+  Bas[0] = 0;
+  for (int v = 1; v <= Sum; v++) {
+    const VarStatus s = r.basis[engine_variable(v)];
+    Basis[v] = s == VarStatus::basic;
+    Lower[v] = s != VarStatus::at_upper;
+    if (s == VarStatus::basic && row <= Rows) Bas[row++] = v;
+  }
+  Real objective = Orig_rh[0];
+  for (int j = 1; j <= Columns; j++)
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+      if (Mat[k].row_nr == 0) objective -= Mat[k].value * static_cast<Real>(r.col_value[j - 1]);
+  Rhs[0] = objective;
+  for (int p = 1; p <= Rows; p++) {
+    const int v = Bas[p];
+    if (v > Rows)
+      Rhs[p] = static_cast<Real>(r.col_value[v - Rows - 1]) - lowbo[v];
+    else
+      Rhs[p] = Orig_rh[v] - static_cast<Real>(r.row_activity[v - 1]);
+  }
+}
+
+// The Farkas ray: the least of y r - (A^T y) x over the row and column
+// bounds is positive (an infinite bound on the side the ray needs fails).
+bool farkas_holds(const DualResult& r, const Real* upbo, const Real* lowbo) {
+  if (static_cast<int>(r.farkas.size()) != Rows) return false;
+  Real least = 0, size = 0;
+  for (int i = 1; i <= Rows; i++) {
+    const Real y = r.farkas[i - 1];
+    if (y == 0) continue;
+    if (y > 0) {
+      if (upbo[i] >= Infinite) return false;
+      least += y * (Orig_rh[i] - upbo[i]);
+    } else {
+      least += y * Orig_rh[i];
+    }
+    size += std::fabs(y * Orig_rh[i]);
+  }
+  for (int j = 1; j <= Columns; j++) {
+    Real z = 0, zsize = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i == 0) continue;
+      z += Mat[k].value * static_cast<Real>(r.farkas[i - 1]);
+      zsize += std::fabs(Mat[k].value * static_cast<Real>(r.farkas[i - 1]));
+    }
+    if (std::fabs(z) <= kCertificateTolerance * zsize) continue;
+    const int v = Rows + j;
+    const Real bound = z > 0 ? upbo[v] : lowbo[v];
+    if (std::fabs(bound) >= Infinite) return false;
+    least -= z * bound;
+    size += std::fabs(z * bound);
+  }
+  return least > kCertificateTolerance * (1 + size);
+}
+
+// The primal ray: c d < 0, A d within the rows' recession cone and d within
+// the columns'.
+bool ray_holds(const DualResult& r, const Real* upbo, const Real* lowbo) {
+  if (static_cast<int>(r.ray.size()) != Columns) return false;
+  std::vector<Real> ad(Rows + 1, 0), adsize(Rows + 1, 0);
+  Real cd = 0, cdsize = 0;
+  for (int j = 1; j <= Columns; j++) {
+    const Real dj = r.ray[j - 1];
+    if (dj == 0) continue;
+    const int v = Rows + j;
+    if (dj > 0 && upbo[v] < Infinite) return false;
+    if (dj < 0 && lowbo[v] > -Infinite) return false;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      const Real t = Mat[k].value * dj;
+      if (i == 0) {
+        cd += t;
+        cdsize += std::fabs(t);
+      } else {
+        ad[i] += t;
+        adsize[i] += std::fabs(t);
+      }
+    }
+  }
+  for (int i = 1; i <= Rows; i++) {
+    const Real tol = kCertificateTolerance * (1 + adsize[i]) * 100;
+    if (ad[i] > tol) return false;                        // a x <= b
+    if (upbo[i] < Infinite && ad[i] < -tol) return false;  // and b - upbo <= a x
+  }
+  return cd < -kCertificateTolerance * (1 + cdsize);
+}
+
+// Solution in construct_solution's layout, from the engine's column values
+// themselves (a free column's value does not survive the shift by a lower
+// bound of minus infinity that the basic values are written in); a column
+// at a bound takes the node's bound in Real.
+void fill_solution(const DualResult& r, const Real* upbo, const Real* lowbo, Real* sol) {
+  const bool scaled = Lp->scaling_active;
+  const Real* scale = scaled ? Lp->scale.data() : nullptr;
+  for (int i = 0; i <= Rows; i++) sol[i] = 0;
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    Real x = r.col_value[j - 1];
+    if (r.basis[j - 1] == VarStatus::at_lower) x = lowbo[v];
+    if (r.basis[j - 1] == VarStatus::at_upper) x = upbo[v];
+    sol[v] = scaled ? x * scale[v] : x;
+    if (x == 0) continue;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (scaled)
+        sol[i] += (sol[v] / scale[v]) * (Mat[k].value / scale[i]);
+      else
+        sol[i] += sol[v] * Mat[k].value;
+    }
+  }
+  const short* negated = Lp->row_negated.data();
+  for (int i = 0; i <= Rows; i++) {
+    if (std::fabs(sol[i]) < Epsb)
+      sol[i] = 0;
+    else if (negated[i])
+      sol[i] = -sol[i];
+  }
+}
+
+bool poll_break_off(void*) { return break_off_requested(); }
+
+// The optimum in Solution with the duals of the engine's answer passes the
+// solver's check of an optimum (verify.h): the point on the unscaled model,
+// the duals' signs and the complementary slackness of the pair.
+bool optimum_proven(const Real* upbo, const Real* lowbo) {
+  static std::vector<Real> duals;
+  resize_or_die(duals, Rows + 1);
+  return dual_method_duals(duals.data()) && verify_optimum(Solution, duals.data(), upbo, lowbo);
+}
+
+// One solve by the engine, its result in the working state; the verdict.
+int run(DualNode& s, const Real* upbo, const Real* lowbo) {
+  DualOptions options;
+  options.break_off = poll_break_off;
+  options.iteration_limit = kIterationBudget + kIterationsPerVariable * static_cast<long>(Sum);
+  const DualStatus status = s.engine.solve(options);
+  const DualResult& r = s.engine.result();
+  Lp->iteration_count += static_cast<int>(r.iterations);
+  Lp->iterations_total += static_cast<int>(r.iterations);
+  write_back(r, lowbo);
+  switch (status) {
+    case DualStatus::optimal:
+      fill_solution(r, upbo, lowbo, Solution);
+      s.row_dual = r.row_dual;
+      s.duals_ready = true;
+      if (!optimum_proven(upbo, lowbo)) {
+        s.duals_ready = false;
+        return STAT_FAILED;
+      }
+      return STAT_OPTIMUM;
+    case DualStatus::infeasible:
+      return farkas_holds(r, upbo, lowbo) ? STAT_INFEASIBLE : STAT_FAILED;
+    case DualStatus::unbounded:
+      return ray_holds(r, upbo, lowbo) ? STAT_UNBOUNDED : STAT_FAILED;
+    case DualStatus::broken_off:
+      return STAT_BROKEN_OFF;
+    default:
+      return STAT_FAILED;
+  }
+}
+
+// The engine gets the node's LP: where only column bounds and costs differ
+// from what it holds (the nodes of a search, the steps of lag_solve), as
+// changes that keep its factor and weights; otherwise as a new copy.
+void load_node_lp(DualNode& s, const Real* upbo, const Real* lowbo) {
+  copy_lp(s.incoming, upbo, lowbo);
+  const LpData& a = s.data;
+  const LpData& b = s.incoming;
+  const bool same = s.loaded && s.scaled && a.rows == b.rows && a.cols == b.cols &&
+                    a.col_start == b.col_start && a.row_index == b.row_index &&
+                    a.value == b.value && a.row_lower == b.row_lower && a.row_upper == b.row_upper;
+  if (same) {
+    for (int j = 0; j < b.cols; j++) {
+      if (a.col_lower[j] != b.col_lower[j] || a.col_upper[j] != b.col_upper[j])
+        s.engine.set_col_bounds(j, b.col_lower[j], b.col_upper[j]);
+      if (a.cost[j] != b.cost[j]) s.engine.set_cost(j, b.cost[j]);
+    }
+    std::swap(s.data, s.incoming);
+    return;
+  }
+  std::swap(s.data, s.incoming);
+  s.engine.load(s.data, true);
+  s.loaded = true;
+  s.scaled = true;
+}
+
+}  // namespace
+
+int solve_by_dual_method(const Real* upbo, const Real* lowbo) {
+  DualNode& s = node();
+  s.duals_ready = false;
+  Lp->iteration_count = 0;
+  load_node_lp(s, upbo, lowbo);
+  if (starting_basis(s.start)) s.engine.set_basis(s.start);
+  Lp->eta_ok = FALSE;  // the eta file does not hold the dual method's basis
+  int result = run(s, upbo, lowbo);
+  if (result != STAT_FAILED) return result;
+  // Once more from the basis reached, on the unscaled copy.
+  std::vector<VarStatus> reached = s.engine.result().basis;
+  s.engine.load(s.data, false);
+  s.scaled = false;
+  s.engine.set_basis(reached);
+  result = run(s, upbo, lowbo);
+  return result;
+}
+
+bool dual_method_duals(Real* duals) {
+  const DualNode& s = node();
+  if (!s.duals_ready || static_cast<int>(s.row_dual.size()) != Rows) return false;
+  const bool scaled = Lp->scaling_active;
+  const Real* scale = scaled ? Lp->scale.data() : nullptr;
+  const short* negated = Lp->row_negated.data();
+  duals[0] = 1;
+  for (int r = 1; r <= Rows; r++) {
+    if (Basis[r]) {
+      duals[r] = 0;
+      continue;
+    }
+    Real y = s.row_dual[r - 1];
+    if (scaled) y = y * scale[r] / scale[0];
+    duals[r] = negated[r] == negated[0] ? y : -y;
+  }
+  return true;
+}
+
+bool dual_method_row_prices(Real* y) {
+  const DualNode& s = node();
+  if (!s.duals_ready || static_cast<int>(s.row_dual.size()) != Rows) return false;
+  y[0] = 1;
+  for (int r = 1; r <= Rows; r++) y[r] = -static_cast<Real>(s.row_dual[r - 1]);
+  return true;
+}
+
+void forget_dual_method_answer() { node().duals_ready = false; }
