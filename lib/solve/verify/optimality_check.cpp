@@ -31,18 +31,25 @@ std::vector<Real> pi_buf, share_buf;
 // at an infinite bound adds nothing; the caller judges it (FALSE).
 struct Gap {
   Real gap = 0;
-  Real scale = 0;  // terms of both objectives
+  Real scale = 0;       // terms of both objectives
+  Real dual = 0;        // the dual objective, pi.b and the bounds' terms
+  Real dual_terms = 0;  // the sizes of its terms
   bool add(Real d, Real x, Real low, Real up) {
     if (d > 0) {
       if (!(low > -Infinite)) return false;
       gap += d * (x - low);
-      scale += std::fabs(d * low);
+      term(d * low);
     } else if (d < 0) {
       if (!(up < Infinite)) return false;
       gap += d * (x - up);
-      scale += std::fabs(d * up);
+      term(d * up);
     }
     return true;
+  }
+  void term(Real t) {
+    dual += t;
+    dual_terms += std::fabs(t);
+    scale += std::fabs(t);
   }
 };
 
@@ -97,6 +104,7 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   // the rounding of a zero; its tolerance needs the column's terms and the
   // floor, formed only then (rarely).
   Real floor = -1;
+  Real primal = 0;  // c.x
   Gap g;
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
@@ -107,6 +115,7 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
       const Real a = stored::entry(k, i, v, s);
       if (i == 0) {
         d += a;
+        primal += a * x;
         g.scale += std::fabs(a * x);
       } else {
         d -= pi[i] * a;
@@ -120,7 +129,8 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   for (int i = 1; i <= Rows; i++) {
     const Real b = stored::rhs(i, s);
     const Real slack = std::max<Real>(0, b - rows.activity[i]);
-    g.scale += std::fabs(pi[i]) * (rows.terms[i] + std::fabs(b));
+    g.scale += std::fabs(pi[i]) * rows.terms[i];
+    g.term(pi[i] * b);
     if (g.add(-pi[i], slack, 0, stored::range(i, s))) continue;
     // A row's dual of the wrong sign: negligible only where its share in
     // every column's reduced cost it touches is.
@@ -132,5 +142,12 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
     const Real tol = (share[i] > 0 ? kDualRelative / share[i] : 0) + floor;
     if (std::fabs(pi[i]) > tol) return false;
   }
+  // The two objectives agree, to kObjectiveAgreement of their size and the
+  // rounding of the dual's own terms (not of the point's, which a point
+  // whose columns run off in opposite directions would inflate at will).
+  if (!(std::fabs(primal - g.dual) <=
+        kObjectiveAgreement * std::max(std::fabs(primal), std::fabs(g.dual)) +
+            kGapRelative * g.dual_terms))
+    return false;
   return g.gap <= kGapRelative * g.scale;
 }

@@ -45,9 +45,10 @@ bool verify_point(const Real* sol, const Real* upbo, const Real* lowbo, IntegerR
 // TRUE when sol is a feasible point and duals prove it optimal: every
 // reduced cost (and every row's dual) has the sign its bounds allow, up to
 // kDualRelative of its terms plus a floor of kDualFloor that shrinks with
-// the largest cost (at most 1), and the complementary slackness of the pair
+// the largest cost (at most 1), the complementary slackness of the pair
 // (the duality gap, summed over the columns and rows) is within
-// kGapRelative of the objective's terms.
+// kGapRelative of the objective's terms, and the primal and the dual
+// objective agree to kObjectiveAgreement.
 bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const Real* lowbo);
 
 // TRUE when y proves that no point satisfies the rows and the bounds.
@@ -96,6 +97,7 @@ constexpr Real kPrimalFloor = 1e-9;
 constexpr Real kDualRelative = 1e-6;
 constexpr Real kDualFloor = 1e-9;
 constexpr Real kGapRelative = 1e-9;
+constexpr Real kObjectiveAgreement = 1e-6;
 constexpr Real kCertificateRelative = 1e-9;
 constexpr Real kIntegralTolerance = 1e-9;
 constexpr Real kRayNegligible = 1e-6;
