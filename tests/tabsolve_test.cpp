@@ -144,9 +144,10 @@ TEST(TabsolveTest, AFailedStandardOutputIsAnError) {
 
 TEST(TabsolveTest, TheTimeLimitStopsALongSingleLp) {
   if (!have_data()) GTEST_SKIP() << "no public models";
-  // Solving this one takes seconds; the limit ends it within the simplex.
+  // The classic simplex takes seconds on this one; the limit ends it
+  // within the simplex.
   const RunResult r = run_program_on_file("tabsolve", data_dir() + "/netlib/80bau3b.mps",
-                                          {"--mps", "--time-limit", "0.3"});
+                                          {"--mps", "--method", "specified", "--time-limit", "0.3"});
   EXPECT_EQ(r.status, 7) << r.err;
   EXPECT_EQ(r.out, "Stopped by the time limit: no feasible solution found\n");
 }

@@ -134,7 +134,7 @@ constexpr option_entry kOptions[] = {
   {"ceiling", nullptr, "take the ceiling branch first", [](options& o, const char*) { o.ceiling = true; }},
   {"search", "NAME", "depth-first (the default), or best-bound: best open bound first",
    set_search_by_name},
-  {"method", "NAME", "specified (the default), or dual: the dual simplex solves every LP",
+  {"method", "NAME", "dual (the default): the dual simplex, or specified: the classic simplex",
    set_method_by_name},
   {"no-presolve", nullptr, "no presolve before the best-bound search",
    [](options& o, const char*) { o.presolve = false; }},

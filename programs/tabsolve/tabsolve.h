@@ -41,7 +41,7 @@ struct options {
   bool ceiling = false;
   bool random_branching = false;
   short search = SEARCH_DEPTH_FIRST;
-  short lp_method = LP_METHOD_SPECIFIED;
+  short lp_method = LP_METHOD_DUAL;  // tabsolve's own default; --method specified for the classic
   bool presolve = true;  // best-bound search: presolve a copy first
   bool cuts = false;     // best-bound search: cut rounds at the root
   bool stop_at = false;
