@@ -111,8 +111,6 @@ int solve_and_report(lp_model* lp, const options& o) {
         word = "stopped_feasible";
       } else {
         std::printf("Optimal solution\n");
-        // Only a node whose LP failed leaves a finished search a gap.
-        if (search_gap(lp) > 0) print_bound();
       }
       print_solution_report(lp, o);
       if (o.ranges && !stopped_at_value) print_ranges_report(lp, o);
@@ -149,7 +147,15 @@ int solve_and_report(lp_model* lp, const options& o) {
       word = "unbounded";
       break;
     default:
-      std::printf("Numerical failure: no solution found\n");
+      // A search some of whose nodes nothing could solve proves nothing,
+      // but its best point is still one the model's check accepted.
+      if (lp->best_solution[0] != monitor.no_incumbent && has_integer_columns(lp)) {
+        std::printf("Numerical failure: best solution found, not proven optimal\n");
+        print_bound();
+        print_solution_report(lp, o);
+      } else {
+        std::printf("Numerical failure: no solution found\n");
+      }
       status = STAT_FAILED;
       word = "failed";
       break;
