@@ -36,7 +36,9 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   if (o.epsilon > 0) lp->epsilon = o.epsilon;
   if (o.ceiling) lp->floor_first = FALSE;
   if (o.random_branching) lp->random_branching = TRUE;
-  set_search(lp, o.search);
+  if (o.lp_relax)
+    for (int j = 1; j <= lp->columns; j++) set_int(lp, j, FALSE);
+  set_search(lp, o.search_given || has_integer_columns(lp) ? o.search : SEARCH_DEPTH_FIRST);
   set_lp_method(lp, o.lp_method);
   set_presolve(lp, o.presolve ? TRUE : FALSE);
   set_cuts(lp, o.cuts ? TRUE : FALSE);
@@ -47,8 +49,6 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   }
   if (o.cutoff_given) lp->cutoff = o.cutoff;
   if (o.trace) lp->trace_pivots = TRUE;
-  if (o.lp_relax)
-    for (int j = 1; j <= lp->columns; j++) set_int(lp, j, FALSE);
   lp->verbose = o.verbose && !o.quiet;
 }
 
@@ -95,7 +95,7 @@ int solve_and_report(lp_model* lp, const options& o) {
       result == STAT_OPTIMUM && o.stop_at && Break_bb && !lp->broken_off && has_integer_columns(lp);
   // A stopped best-bound search tells how far from optimal it may be.
   auto print_bound = [&] {
-    if (o.search != SEARCH_BEST_BOUND) return;
+    if (lp->search != SEARCH_BEST_BOUND) return;
     const bound_texts b = bound_and_gap(lp, monitor);
     std::printf("Best bound %s, gap %s\n", b.bound, b.gap);
   };
