@@ -95,8 +95,10 @@ void add_constraint(lp_model* lp, Real* row, short constr_type, Real rh) {
   // columns move up in place, last column first, each by the number of new
   // entries in the columns before it; columns before the first new entry
   // stay where they are.
+  // Room first: the guard against a count past INT_MAX must see the sum
+  // before non_zeros holds it (a signed overflow is undefined).
+  inc_mat_space(lp, count);
   lp->non_zeros += count;
-  inc_mat_space(lp, 0);
   int shift = count;  // new entries in columns 1..j
   for (int j = columns; j >= 1 && shift > 0; j--) {
     const int begin = lp->col_end[j - 1];

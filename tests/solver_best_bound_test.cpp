@@ -158,9 +158,16 @@ TEST(BestBound, BreakOffLeavesAValidBoundAndTheRestOfTheTreeOpen) {
   EXPECT_LE(d(lp->best_solution[0]), stopped_bound);
   EXPECT_EQ(d(lp->best_bound), d(lp->best_solution[0]));
 
+  // The depth-first search accepts columns within Epsilon of integers (its
+  // point here is worth 11600.5, one column at 0.9995); the best-bound
+  // search's incumbent is integral, so it can only be worth less.
   lp_model* depth = hard_knapsack();
   ASSERT_EQ(solve_with(depth, SEARCH_DEPTH_FIRST), STAT_OPTIMUM);
-  EXPECT_EQ(d(lp->best_solution[0]), d(depth->best_solution[0]));
+  EXPECT_LE(d(lp->best_solution[0]), d(depth->best_solution[0]));
+  for (int j = 1; j <= lp->columns; j++) {
+    const double x = d(lp->best_solution[lp->rows + j]);
+    EXPECT_EQ(x, std::round(x)) << j;
+  }
   delete_lp(depth);
   delete_lp(lp);
 }

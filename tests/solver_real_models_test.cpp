@@ -153,6 +153,26 @@ TEST(RealModels, EgoutWithTheDefaultToleranceStopsAtTheToleratedPoint) {
   delete_lp(lp);
 }
 
+// The best-bound search makes every incumbent integral before it counts:
+// under the default tolerance it ends at the published optimum.
+TEST(RealModels, EgoutUnderTheBestBoundSearchReachesTheOptimum) {
+  SKIP_IF_HEAVY_EXCLUDED();
+  if (!have_data()) GTEST_SKIP() << "no model folder";
+  lp_model* lp = read_model(data_dir() + "/miplib3/egout.mps");
+  ASSERT_NE(lp, nullptr);
+  set_search(lp, SEARCH_BEST_BOUND);
+  CaptureStderr();
+  ASSERT_EQ(solve(lp), STAT_OPTIMUM);
+  GetCapturedStderr();
+  EXPECT_NEAR(d(lp->best_solution[0]), 568.1007, 5e-5);
+  for (int j = 1; j <= lp->columns; j++) {
+    if (!lp->must_be_int[lp->rows + j]) continue;
+    const double x = d(lp->best_solution[lp->rows + j]);
+    EXPECT_EQ(x, std::round(x)) << j;
+  }
+  delete_lp(lp);
+}
+
 TEST(RealModels, ScaledLpReachesTheSameOptimum) {
   if (!have_data()) GTEST_SKIP() << "no model folder";
   const auto known = optima("netlib");

@@ -77,7 +77,8 @@ TEST(TabsolveTest, WritesModelsByteForByteAsTheConverters) {
       // An MPS file that the converter reads to its end without ENDATA
       // (with a note) may be cut short: tabsolve refuses it.
       const std::string text = read_file(c.input);
-      const bool no_endata = text.rfind("ENDATA", 0) != 0 && text.find("\nENDATA") == std::string::npos;
+      const bool no_endata =
+          text.rfind("ENDATA", 0) != 0 && text.find("\nENDATA") == std::string::npos;
       if (pair.converter == std::string("tasmire") && c.status == 0 && no_endata) {
         EXPECT_EQ(r.out, "") << c.input;
         EXPECT_EQ(r.status, 1) << c.input;
@@ -146,8 +147,9 @@ TEST(TabsolveTest, TheTimeLimitStopsALongSingleLp) {
   if (!have_data()) GTEST_SKIP() << "no public models";
   // The classic simplex takes seconds on this one; the limit ends it
   // within the simplex.
-  const RunResult r = run_program_on_file("tabsolve", data_dir() + "/netlib/80bau3b.mps",
-                                          {"--mps", "--method", "specified", "--time-limit", "0.3"});
+  const RunResult r =
+      run_program_on_file("tabsolve", data_dir() + "/netlib/80bau3b.mps",
+                          {"--mps", "--method", "specified", "--time-limit", "0.3"});
   EXPECT_EQ(r.status, 7) << r.err;
   EXPECT_EQ(r.out, "Stopped by the time limit: no feasible solution found\n");
 }
@@ -167,8 +169,8 @@ std::string endless_milp() {
 }
 
 TEST(TabsolveTest, ProgressLinesComeOncePerSecond) {
-  const RunResult r =
-      run_program("tabsolve", endless_milp(), {"--progress", "--time-limit", "1.5"});
+  const RunResult r = run_program("tabsolve", endless_milp(),
+                                  {"--search", "depth-first", "--progress", "--time-limit", "1.5"});
   EXPECT_EQ(r.status, 7);
   std::istringstream err(r.err);
   int lines = 0;
@@ -216,8 +218,8 @@ TEST(TabsolveTest, OneInterruptStopsTheSolveLikeALimit) {
     close(err_pipe[0]);
     close(err_pipe[1]);
     const std::string program = std::string(TABMODEL_BIN_DIR) + "/tabsolve";
-    execl(program.c_str(), program.c_str(), "--progress", "--time-limit", "60",
-          static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), "--search", "depth-first", "--progress", "--time-limit",
+          "60", static_cast<char*>(nullptr));
     _exit(98);
   }
   close(err_pipe[1]);

@@ -8,10 +8,12 @@
 // optimum whose point misses a row or a bound) does the recovery path solve
 // the relaxation again, from the basis the failure left: the dual method
 // first, then the careful simplex where that has no verdict; a verbose
-// model is told so in one line. A point the recovery path cannot make pass
-// the check is a failure, never an optimum. With the dual method chosen,
-// and on every node of the best-bound search, the dual method solves the
-// node, and the careful simplex stands behind it.
+// model is told so in one line. With the dual method chosen, and on every
+// node of the best-bound search, the dual method solves the node, and the
+// careful simplex stands behind it. Every verdict, of any method, passes
+// its check (verify/) before it is returned: an optimum with its duals, an
+// infeasible or unbounded LP with its certificate. A verdict nothing can
+// prove is a failure, never an answer.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "dual_node.h"
 #include "solver.h"
 #include "tabmodel.h"
+#include "verify.h"
 
 namespace {
 
@@ -82,6 +85,8 @@ const char* trouble_name(Trouble trouble) {
       return "stall";
     case Trouble::failed_check:
       return "optimum fails the check";
+    case Trouble::unproven_verdict:
+      return "no certificate proves the verdict";
     case Trouble::no_dual_verdict:
       return "no verdict of the dual method";
     case Trouble::none:
@@ -105,10 +110,13 @@ int recover(const Real* upbo, const Real* lowbo, bool dual_first) {
     if (result != STAT_FAILED) return result;
   }
   int result = recover_lp();
-  if (result == STAT_OPTIMUM) {
-    construct_solution(Solution);
-    if (!point_satisfies_model(Solution, upbo, lowbo, false)) result = STAT_FAILED;
+  if (result == STAT_UNBOUNDED && !node_verdict_proven(result, upbo, lowbo)) {
+    // A ray that some row stops after all: a pivot too small for the ratio
+    // test lay on it. Once more, taking such pivots.
+    Lp->recoveries++;
+    result = recover_lp(true);
   }
+  if (result != STAT_BROKEN_OFF && !node_verdict_proven(result, upbo, lowbo)) result = STAT_FAILED;
   if (result == STAT_FAILED) Lp->recovery_failures++;
   return result;
 }
@@ -145,11 +153,9 @@ int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const
     result = solvelp();
   }
   if (result == STAT_BROKEN_OFF) return result;
-  if (result == STAT_OPTIMUM) {
-    construct_solution(Solution);
-    if (point_satisfies_model(Solution, upbo, lowbo, false)) return STAT_OPTIMUM;
-    Solve_trouble = Trouble::failed_check;
+  if (Solve_trouble == Trouble::none) {
+    if (node_verdict_proven(result, upbo, lowbo)) return result;
+    Solve_trouble = result == STAT_OPTIMUM ? Trouble::failed_check : Trouble::unproven_verdict;
   }
-  if (Solve_trouble == Trouble::none) return result;
   return recover(upbo, lowbo, true);
 }

@@ -6,6 +6,7 @@
 #include "alloc.h"
 #include "solver.h"
 #include "tabmodel.h"
+#include "verify.h"
 
 namespace {
 
@@ -19,10 +20,40 @@ void ensure_eta_col_room(lp_model* lp) {
   }
 }
 
+// The incumbent's value before the search: the cutoff, an infinite one
+// in the sense of the optimisation.
+Real starting_incumbent() {
+  if (Maximise && Lp->cutoff == Infinite) return -Infinite;
+  if (!Maximise && Lp->cutoff == -Infinite) return Infinite;
+  return Lp->cutoff;
+}
+
+// The search's verdict as far as its checks prove it. Every node verdict
+// it rests on was checked (solve_node_lp); the incumbent is checked once
+// more against the model's own bounds and integer marks. A node whose LP
+// nothing could solve leaves its subtree unexplored: the depth-first
+// search then proves no verdict about the whole, the best-bound search
+// none unless its bound passes that node (it says so itself).
+int proven_verdict(int result) {
+  const bool best_bound = Lp->search == SEARCH_BEST_BOUND;
+  if (result == STAT_OPTIMUM &&
+      !verify_point(Best_solution, Orig_upbo, Orig_lowbo,
+                    best_bound ? IntegerRule::exact : IntegerRule::within_epsilon)) {
+    Best_solution[0] = starting_incumbent();  // nothing found that the model accepts
+    return STAT_FAILED;
+  }
+  // (A search broken off proves nothing either way; it says so itself.)
+  const bool unexplored = !best_bound && !Lp->broken_off && Lp->recovery_failures > 0;
+  if (unexplored && (result == STAT_OPTIMUM || result == STAT_INFEASIBLE || result == STAT_WORSE))
+    return STAT_FAILED;
+  return result;
+}
+
 }  // namespace
 
 int solve(lp_model* lp) {
   if (!lp->is_loaded) set_globals(lp);
+  Solve_serial++;
   lp->iterations_total = 0;
   lp->depth_reached = 1;
   lp->nodes_solved = 0;
@@ -33,9 +64,7 @@ int solve(lp_model* lp) {
   if (!Isvalid(lp)) return STAT_FAILED;
   ensure_eta_col_room(lp);
 
-  Best_solution[0] = lp->cutoff;
-  if (Maximise && lp->cutoff == Infinite) Best_solution[0] = -Infinite;
-  if (!Maximise && lp->cutoff == -Infinite) Best_solution[0] = Infinite;
+  Best_solution[0] = starting_incumbent();
   Level = 0;
 
   if (!lp->basis_ok) {
@@ -52,11 +81,7 @@ int solve(lp_model* lp) {
   int result = Lp->search == SEARCH_BEST_BOUND
                    ? best_bound_search()
                    : milpsolve(Orig_upbo, Orig_lowbo, Basis, Lower, Bas);
-  // Every node's point was checked against its rows and bounds; the
-  // incumbent is checked once more against the model's own bounds and
-  // integer marks before it is reported as the optimum.
-  if (result == STAT_OPTIMUM && !point_satisfies_model(Best_solution, Orig_upbo, Orig_lowbo, true))
-    result = STAT_FAILED;
+  result = proven_verdict(result);
   lp->eta_size = Eta_size;
   lp->eta_alloc = Eta_alloc;
   lp->num_inv = Num_inv;

@@ -217,8 +217,25 @@ void careful_setpivcol(short lower, int varin, Real* vec);
 // Numerical trouble of the specified path, found by invert or solvelp. The
 // node solve clears it, and the recovery path runs when it is set.
 
-enum class Trouble { none, singular_basis, zero_pivot, stall, failed_check, no_dual_verdict };
+enum class Trouble {
+  none,
+  singular_basis,
+  zero_pivot,
+  stall,
+  failed_check,
+  unproven_verdict,
+  no_dual_verdict
+};
 extern Trouble Solve_trouble;
+
+// The variable behind the last infeasible or unbounded verdict of solvelp
+// or recover_lp: the basic variable whose row proves infeasibility, or the
+// entering variable whose column no row stops. The checks derive the
+// verdict's certificate from it (verify.h).
+extern int Verdict_variable;
+// Counts the calls of solve: what the checks form once per solve is keyed
+// on it.
+extern long Solve_serial;
 
 // ---------------------------------------------------------------------------
 // Pricing and ratio tests
@@ -312,14 +329,16 @@ int best_bound_search();
 // working state, perturbs the bounds when the model asks for it, shifts the
 // lower bounds out, inverts and runs solvelp. When that fails numerically
 // (a singular basis, a zero pivot right after an inversion, a stall) or its
-// optimum does not satisfy the rows and the node's bounds, the relaxation is
-// solved again by the recovery path (the dual method first, then the
-// careful simplex). With the dual method chosen (lp_method), and on every
-// node of the best-bound search, the dual method solves it instead, the
-// careful simplex behind it. Returns STAT_OPTIMUM (Solution then
-// holds the checked point), STAT_INFEASIBLE, STAT_UNBOUNDED, STAT_FAILED
-// (recovery failed too) or STAT_BROKEN_OFF. The final basis stays in the
-// working state.
+// verdict fails its check (verify/verify.h: an optimum with its duals, an
+// infeasible LP with a Farkas certificate, an unbounded one with a ray and
+// a point), the relaxation is solved again by the recovery path (the dual
+// method first, then the careful simplex), whose verdict is checked the
+// same way. With the dual method chosen (lp_method), and on every node of
+// the best-bound search, the dual method solves it instead, the careful
+// simplex behind it. Returns STAT_OPTIMUM (Solution then holds the checked
+// point), STAT_INFEASIBLE, STAT_UNBOUNDED (each proven), STAT_FAILED
+// (nothing proved a verdict) or STAT_BROKEN_OFF. The final basis stays in
+// the working state.
 int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const short* lower,
                   const int* bas);
 
@@ -328,12 +347,11 @@ int solve_node_lp(const Real* upbo, const Real* lowbo, const short* basis, const
 // a composite first phase, perturbation against stalling and a restart from
 // the slack basis. Returns STAT_OPTIMUM with the final factor freshly built,
 // STAT_INFEASIBLE, STAT_UNBOUNDED, STAT_FAILED or STAT_BROKEN_OFF.
-int recover_lp();
+// With fine_pivots the ratio test takes pivots down to 1e-13 of the
+// columns' scale: a second try for an unbounded verdict whose ray a pivot
+// below the usual 1e-9 stops.
+int recover_lp(bool fine_pivots = false);
 
-// TRUE when sol (construct_solution's layout) satisfies every row and lies
-// within the bounds upbo/lowbo (stored units), with tolerances relative to
-// each row's size; with integers TRUE also every integer column within
-// Epsilon of an integer. Works on the model as the caller built it.
-bool point_satisfies_model(const Real* sol, const Real* upbo, const Real* lowbo, bool integers);
+// The checks of every verdict are declared in verify/verify.h.
 
 #endif  // TABMODEL_SOLVER_H

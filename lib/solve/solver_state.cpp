@@ -15,3 +15,5 @@ short Status = 0;
 int Level = 0;
 short Break_bb = FALSE;
 Trouble Solve_trouble = Trouble::none;
+int Verdict_variable = 0;
+long Solve_serial = 0;

@@ -88,6 +88,7 @@ void set_search_by_name(options& o, const char* text) {
   for (const search_name& s : kSearches)
     if (std::strcmp(text, s.name) == 0) {
       o.search = s.search;
+      o.search_given = true;
       return;
     }
   bad_usage("option '--search' needs 'depth-first' or 'best-bound', not '%s'", text);
@@ -132,7 +133,7 @@ constexpr option_entry kOptions[] = {
    [](options& o, const char* v) { o.epsilon = positive_value("epsilon", v); }},
   {"scale", nullptr, "scale the model before solving", [](options& o, const char*) { o.scale = true; }},
   {"ceiling", nullptr, "take the ceiling branch first", [](options& o, const char*) { o.ceiling = true; }},
-  {"search", "NAME", "depth-first (the default), or best-bound: best open bound first",
+  {"search", "NAME", "best-bound (the default): best open bound first, or depth-first",
    set_search_by_name},
   {"method", "NAME", "dual (the default): the dual simplex, or specified: the classic simplex",
    set_method_by_name},

@@ -36,7 +36,9 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   if (o.epsilon > 0) lp->epsilon = o.epsilon;
   if (o.ceiling) lp->floor_first = FALSE;
   if (o.random_branching) lp->random_branching = TRUE;
-  set_search(lp, o.search);
+  if (o.lp_relax)
+    for (int j = 1; j <= lp->columns; j++) set_int(lp, j, FALSE);
+  set_search(lp, o.search_given || has_integer_columns(lp) ? o.search : SEARCH_DEPTH_FIRST);
   set_lp_method(lp, o.lp_method);
   set_presolve(lp, o.presolve ? TRUE : FALSE);
   set_cuts(lp, o.cuts ? TRUE : FALSE);
@@ -47,8 +49,6 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   }
   if (o.cutoff_given) lp->cutoff = o.cutoff;
   if (o.trace) lp->trace_pivots = TRUE;
-  if (o.lp_relax)
-    for (int j = 1; j <= lp->columns; j++) set_int(lp, j, FALSE);
   lp->verbose = o.verbose && !o.quiet;
 }
 
@@ -95,7 +95,7 @@ int solve_and_report(lp_model* lp, const options& o) {
       result == STAT_OPTIMUM && o.stop_at && Break_bb && !lp->broken_off && has_integer_columns(lp);
   // A stopped best-bound search tells how far from optimal it may be.
   auto print_bound = [&] {
-    if (o.search != SEARCH_BEST_BOUND) return;
+    if (lp->search != SEARCH_BEST_BOUND) return;
     const bound_texts b = bound_and_gap(lp, monitor);
     std::printf("Best bound %s, gap %s\n", b.bound, b.gap);
   };
@@ -111,8 +111,6 @@ int solve_and_report(lp_model* lp, const options& o) {
         word = "stopped_feasible";
       } else {
         std::printf("Optimal solution\n");
-        // Only a node whose LP failed leaves a finished search a gap.
-        if (search_gap(lp) > 0) print_bound();
       }
       print_solution_report(lp, o);
       if (o.ranges && !stopped_at_value) print_ranges_report(lp, o);
@@ -149,7 +147,15 @@ int solve_and_report(lp_model* lp, const options& o) {
       word = "unbounded";
       break;
     default:
-      std::printf("Numerical failure: no solution found\n");
+      // A search some of whose nodes nothing could solve proves nothing,
+      // but its best point is still one the model's check accepted.
+      if (lp->best_solution[0] != monitor.no_incumbent && has_integer_columns(lp)) {
+        std::printf("Numerical failure: best solution found, not proven optimal\n");
+        print_bound();
+        print_solution_report(lp, o);
+      } else {
+        std::printf("Numerical failure: no solution found\n");
+      }
       status = STAT_FAILED;
       word = "failed";
       break;

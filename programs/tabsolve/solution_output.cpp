@@ -143,7 +143,32 @@ std::vector<shown_column> shown_columns(const lp_model* lp, bool merge_split) {
 
 }  // namespace
 
+// The depth-first search accepts an integer column within the integer
+// tolerance of an integer: a note says how far the answer's farthest one
+// lies.
+void note_non_integral(const lp_model* lp) {
+  int worst = 0;
+  double distance = 0;
+  for (int j = 1; j <= lp->columns; j++) {
+    if (!lp->must_be_int[lp->rows + j]) continue;
+    const double x = static_cast<double>(lp->best_solution[lp->rows + j]);
+    const double d = std::fabs(x - std::round(x));
+    if (d > distance) {
+      distance = d;
+      worst = j;
+    }
+  }
+  if (worst == 0) return;
+  if (lp->has_names)
+    std::fprintf(stderr, "note: integer column %s is %g from an integer (the farthest)\n",
+                 lp->col_names[worst].c_str(), distance);
+  else
+    std::fprintf(stderr, "note: integer column %d is %g from an integer (the farthest)\n", worst,
+                 distance);
+}
+
 void print_solution_report(const lp_model* lp, const options& o) {
+  note_non_integral(lp);
   const std::vector<Real>& best = lp->best_solution;
   std::printf("Value of objective function: %16.10g\n", printable(best[0]));
   const std::vector<shown_column> columns = shown_columns(lp, o.format != kLpText);

@@ -40,7 +40,11 @@ struct options {
   bool scale = false;
   bool ceiling = false;
   bool random_branching = false;
-  short search = SEARCH_DEPTH_FIRST;
+  // tabsolve's own default: the best-bound search for a model with integer
+  // columns; an LP is one node either way, left to the depth-first search
+  // so that --method specified gives the classic simplex exactly.
+  short search = SEARCH_BEST_BOUND;
+  bool search_given = false;
   short lp_method = LP_METHOD_DUAL;  // tabsolve's own default; --method specified for the classic
   bool presolve = true;  // best-bound search: presolve a copy first
   bool cuts = false;     // best-bound search: cut rounds at the root

@@ -5,20 +5,23 @@
 // solution, the duals, the checks, the reports and a later warm start all
 // read it the same way.
 //
-// Verdicts are checked before they are returned: an optimum's point by
-// point_satisfies_model on the unscaled model (a point that fails is solved
+// Verdicts are checked before they are returned: an optimum's point and
+// duals by verify_optimum on the unscaled model (a pair that fails is solved
 // again from its final basis without the engine's scaling, then given up);
-// an infeasible LP's Farkas ray and an unbounded LP's primal ray in Real
-// against the stored rows and bounds. What fails every check is
+// an infeasible LP's Farkas ray and an unbounded LP's primal ray (with its
+// point) by verify_infeasibility and verify_unboundedness. What fails every check is
 // STAT_FAILED, and the caller hands the LP to the careful path.
+#include "dual_node.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "dual_node.h"
+#include "alloc.h"
 #include "dual_simplex.h"
 #include "solver.h"
+#include "verify.h"
 
 namespace {
 
@@ -130,70 +133,21 @@ void write_back(const DualResult& r, const Real* lowbo) {
   }
 }
 
-// The Farkas ray: the least of y r - (A^T y) x over the row and column
-// bounds is positive (an infinite bound on the side the ray needs fails).
-bool farkas_holds(const DualResult& r, const Real* upbo, const Real* lowbo) {
+// The engine's certificates in the layouts of verify.h (the caller's units
+// and signs: a stored scaled multiplier y_i is y_i r_i on the row as read,
+// negated for a >= row; a scaled direction d_j is d_j c_j), checked there.
+bool farkas_proven(const DualResult& r, const Real* upbo, const Real* lowbo) {
   if (static_cast<int>(r.farkas.size()) != Rows) return false;
-  Real least = 0, size = 0;
+  static std::vector<Real> y;
+  resize_or_die(y, Rows + 1);
+  const Real* scale = Lp->scaling_active ? Lp->scale.data() : nullptr;
+  const short* negated = Lp->row_negated.data();
+  y[0] = 0;
   for (int i = 1; i <= Rows; i++) {
-    const Real y = r.farkas[i - 1];
-    if (y == 0) continue;
-    if (y > 0) {
-      if (upbo[i] >= Infinite) return false;
-      least += y * (Orig_rh[i] - upbo[i]);
-    } else {
-      least += y * Orig_rh[i];
-    }
-    size += std::fabs(y * Orig_rh[i]);
+    const Real yi = static_cast<Real>(r.farkas[i - 1]) * (scale ? scale[i] : 1);
+    y[i] = negated[i] ? -yi : yi;
   }
-  for (int j = 1; j <= Columns; j++) {
-    Real z = 0, zsize = 0;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
-      const int i = Mat[k].row_nr;
-      if (i == 0) continue;
-      z += Mat[k].value * static_cast<Real>(r.farkas[i - 1]);
-      zsize += std::fabs(Mat[k].value * static_cast<Real>(r.farkas[i - 1]));
-    }
-    if (std::fabs(z) <= kCertificateTolerance * zsize) continue;
-    const int v = Rows + j;
-    const Real bound = z > 0 ? upbo[v] : lowbo[v];
-    if (std::fabs(bound) >= Infinite) return false;
-    least -= z * bound;
-    size += std::fabs(z * bound);
-  }
-  return least > kCertificateTolerance * (1 + size);
-}
-
-// The primal ray: c d < 0, A d within the rows' recession cone and d within
-// the columns'.
-bool ray_holds(const DualResult& r, const Real* upbo, const Real* lowbo) {
-  if (static_cast<int>(r.ray.size()) != Columns) return false;
-  std::vector<Real> ad(Rows + 1, 0), adsize(Rows + 1, 0);
-  Real cd = 0, cdsize = 0;
-  for (int j = 1; j <= Columns; j++) {
-    const Real dj = r.ray[j - 1];
-    if (dj == 0) continue;
-    const int v = Rows + j;
-    if (dj > 0 && upbo[v] < Infinite) return false;
-    if (dj < 0 && lowbo[v] > -Infinite) return false;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
-      const int i = Mat[k].row_nr;
-      const Real t = Mat[k].value * dj;
-      if (i == 0) {
-        cd += t;
-        cdsize += std::fabs(t);
-      } else {
-        ad[i] += t;
-        adsize[i] += std::fabs(t);
-      }
-    }
-  }
-  for (int i = 1; i <= Rows; i++) {
-    const Real tol = kCertificateTolerance * (1 + adsize[i]) * 100;
-    if (ad[i] > tol) return false;                        // a x <= b
-    if (upbo[i] < Infinite && ad[i] < -tol) return false;  // and b - upbo <= a x
-  }
-  return cd < -kCertificateTolerance * (1 + cdsize);
+  return verify_infeasibility(y.data(), upbo, lowbo);
 }
 
 // Solution in construct_solution's layout, from the engine's column values
@@ -228,7 +182,30 @@ void fill_solution(const DualResult& r, const Real* upbo, const Real* lowbo, Rea
   }
 }
 
+// The engine's ray (and the feasible point it leaves from), likewise.
+bool ray_proven(const DualResult& r, const Real* upbo, const Real* lowbo) {
+  if (static_cast<int>(r.ray.size()) != Columns) return false;
+  static std::vector<Real> ray, point;
+  resize_or_die(ray, Sum + 1);
+  resize_or_die(point, Sum + 1);
+  const Real* scale = Lp->scaling_active ? Lp->scale.data() : nullptr;
+  std::fill(ray.begin(), ray.begin() + Sum + 1, Real(0));
+  for (int j = 1; j <= Columns; j++)
+    ray[Rows + j] = static_cast<Real>(r.ray[j - 1]) * (scale ? scale[Rows + j] : 1);
+  fill_solution(r, upbo, lowbo, point.data());
+  return verify_unboundedness(point.data(), ray.data(), upbo, lowbo);
+}
+
 bool poll_break_off(void*) { return break_off_requested(); }
+
+// The optimum in Solution with the duals of the engine's answer passes the
+// solver's check of an optimum (verify.h): the point on the unscaled model,
+// the duals' signs and the complementary slackness of the pair.
+bool optimum_proven(const Real* upbo, const Real* lowbo) {
+  static std::vector<Real> duals;
+  resize_or_die(duals, Rows + 1);
+  return dual_method_duals(duals.data()) && verify_optimum(Solution, duals.data(), upbo, lowbo);
+}
 
 // One solve by the engine, its result in the working state; the verdict.
 int run(DualNode& s, const Real* upbo, const Real* lowbo) {
@@ -243,14 +220,17 @@ int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   switch (status) {
     case DualStatus::optimal:
       fill_solution(r, upbo, lowbo, Solution);
-      if (!point_satisfies_model(Solution, upbo, lowbo, false)) return STAT_FAILED;
       s.row_dual = r.row_dual;
       s.duals_ready = true;
+      if (!optimum_proven(upbo, lowbo)) {
+        s.duals_ready = false;
+        return STAT_FAILED;
+      }
       return STAT_OPTIMUM;
     case DualStatus::infeasible:
-      return farkas_holds(r, upbo, lowbo) ? STAT_INFEASIBLE : STAT_FAILED;
+      return farkas_proven(r, upbo, lowbo) ? STAT_INFEASIBLE : STAT_FAILED;
     case DualStatus::unbounded:
-      return ray_holds(r, upbo, lowbo) ? STAT_UNBOUNDED : STAT_FAILED;
+      return ray_proven(r, upbo, lowbo) ? STAT_UNBOUNDED : STAT_FAILED;
     case DualStatus::broken_off:
       return STAT_BROKEN_OFF;
     default:

@@ -23,14 +23,12 @@
 #include "cuts.h"
 #include "presolve.h"
 #include "solver.h"
+#include "verify.h"
 
 namespace {
 
 // Reduction rounds at most: later rounds rarely find much.
 constexpr int kMaxRounds = 20;
-// Relative amount by which a settled point must beat the cutoff: the
-// rounding in its objective, far below one unit of a value near 1e10.
-constexpr Real kBetterTolerance = 1e-11;
 
 struct Session {
   lp_model* user = nullptr;
@@ -70,7 +68,8 @@ short forward_break_off(lp_model* reduced, void* data) {
   copy_counters(reduced, user);
   user->best_bound = shifted(reduced->best_bound, s.offset);
   const Real incumbent = reduced->best_solution[0];
-  user->best_solution[0] = incumbent == s.reduced_start ? s.user_start : shifted(incumbent, s.offset);
+  user->best_solution[0] =
+      incumbent == s.reduced_start ? s.user_start : shifted(incumbent, s.offset);
   return user->break_off(user, user->break_off_data);
 }
 
@@ -90,7 +89,8 @@ void fill_solution(const std::vector<Real>& x) {
   for (int j = 1; j <= Columns; j++) {
     Best_solution[Rows + j] = x[j];
     if (x[j] == 0) continue;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) Best_solution[Mat[k].row_nr] += Mat[k].value * x[j];
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+      Best_solution[Mat[k].row_nr] += Mat[k].value * x[j];
   }
   const short* negated = Lp->row_negated.data();
   for (int r = 0; r <= Rows; r++) {
@@ -108,10 +108,12 @@ int solve_without_search(const Session& s) {
   const Real incumbent = Best_solution[0];
   fill_solution(x);
   const Real value = Best_solution[0];
-  const Real tolerance = kBetterTolerance * std::max<Real>(1, std::fabs(incumbent));
+  // The rounding of a value, no more: 1e-9 of a value near 1e10 would
+  // swallow a cutoff half a unit away.
+  const Real tolerance = 1e-12 * std::max<Real>(1, std::fabs(incumbent));
   const bool better = std::fabs(incumbent) >= Infinite ||
                       (Maximise ? value > incumbent + tolerance : value < incumbent - tolerance);
-  if (!better || !point_satisfies_model(Best_solution, Orig_upbo, Orig_lowbo, true)) {
+  if (!better || !verify_point(Best_solution, Orig_upbo, Orig_lowbo, IntegerRule::exact)) {
     std::fill(Best_solution + 1, Best_solution + Sum + 1, 0);
     Best_solution[0] = incumbent;
     return better ? STAT_FAILED : STAT_WORSE;
@@ -163,7 +165,8 @@ int presolve_problem(WorkingProblem& p, PostsolveStack& post) {
 
 int start_presolved_search() {
   lp_model* user = Lp;
-  user->presolve_rows_removed = user->presolve_columns_removed = user->presolve_nonzeros_removed = 0;
+  user->presolve_rows_removed = user->presolve_columns_removed = user->presolve_nonzeros_removed =
+      0;
   user->cuts_added = 0;
   if ((!user->presolve && !user->cuts) || user->scaling_active || !has_integer_columns())
     return kSearchGoesOn;
@@ -249,11 +252,12 @@ int end_presolved_search(int result) {
     return result;
   }
   fill_solution(x);
-  if (!point_satisfies_model(Best_solution, Orig_upbo, Orig_lowbo, true)) {
+  if (!verify_point(Best_solution, Orig_upbo, Orig_lowbo, IntegerRule::exact)) {
     // A fault of the reductions must not cost the answer: search the
     // user's model itself (the nodes already solved stay counted).
     if (user->verbose)
-      std::fprintf(stderr, "presolve: the restored solution misses the model, searching without presolve\n");
+      std::fprintf(
+          stderr, "presolve: the restored solution misses the model, searching without presolve\n");
     Best_solution[0] = s->user_start;
     user->presolve = FALSE;
     user->eta_ok = FALSE;

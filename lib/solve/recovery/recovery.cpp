@@ -26,7 +26,10 @@
 //   every feasible basic variable within its bounds widened by the
 //   tolerance, the second takes, among the rows that limit the step within
 //   that length, the largest |pivot|; pivots below kPivotTolerance never
-//   qualify.
+//   qualify. A pivot is judged on its columns' own scale (variable_unit),
+//   and a basic slack's feasibility in its row's units, so that rows and
+//   columns of tiny or huge coefficients are neither locked out nor let in
+//   on rounding noise.
 // - Against stalling: after kStallSteps steps without progress every bound
 //   is widened by small random amounts (at most kMaxPerturbations times),
 //   which takes the degenerate vertex apart without making any point of the
@@ -45,11 +48,15 @@
 
 namespace {
 
-constexpr Real kFeasibilityTolerance = 1e-9;  // basic values, absolute
-constexpr Real kOptimalityTolerance = 1e-9;   // reduced costs
-constexpr Real kPivotTolerance = 1e-9;        // smallest |pivot| of the ratio test
-constexpr Real kDualPivotTolerance = 1e-7;    // smallest |pivot| of the dual ratio test
-constexpr Real kSmallPivot = 1e-5;            // an aged factor is rebuilt before such a pivot
+// Basic values: a column's in its own units; a slack's in those of its row,
+// kFeasibilityTolerance times the row's largest |a_ij| (at most 1), so that
+// a row of tiny coefficients is not satisfied by any point at all.
+constexpr Real kFeasibilityTolerance = 1e-9;
+constexpr Real kOptimalityTolerance = 1e-9;  // reduced costs
+constexpr Real kPivotTolerance = 1e-9;       // smallest |pivot| of the ratio test
+constexpr Real kFinePivotTolerance = 1e-13;  // the same for a second, finer run
+constexpr Real kDualPivotTolerance = 1e-7;   // smallest |pivot| of the dual ratio test
+constexpr Real kSmallPivot = 1e-5;           // an aged factor is rebuilt before such a pivot
 constexpr int kRefactorPeriod = 50;
 // A factor with more than kDenseFactor entries per entry of the matrix costs
 // far more to rebuild than the pivots that age it: it is rebuilt once the
@@ -58,9 +65,46 @@ constexpr long kDenseFactor = 20;
 constexpr int kLongRefactorPeriod = 1000;
 constexpr long kStallSteps = 2000;
 constexpr int kMaxPerturbations = 4;
+constexpr int kMaxVerdictRefactors = 3;
 constexpr Real kPerturbation = 1e-7;  // size of a bound's widening, relative to 1 + min(bound, 1)
 constexpr long kBudgetSteps = 50000;  // steps per attempt: this plus kBudgetPerVariable * Sum
 constexpr long kBudgetPerVariable = 20;
+
+// [0..Sum] the feasibility tolerance of each variable's basic value.
+std::vector<Real> feasibility_tolerance;
+inline Real feasibility_tol(int v) { return feasibility_tolerance[v]; }
+// [0..Sum] each variable's unit in the ratio test: a column's largest |a_ij|
+// over the rows, 1 for a slack. A pivot alpha of basic variable b on
+// entering q is judged as alpha unit_b / unit_q, the pivot of the model with
+// every column divided by its largest entry, so that a column of tiny (or
+// huge) coefficients is neither locked out of the basis nor let in on noise.
+std::vector<Real> variable_unit;
+// The smallest scaled pivot the ratio test takes in this run.
+Real pivot_tolerance = kPivotTolerance;
+inline Real scaled_pivot(Real alpha, int basic, int entering) {
+  return std::fabs(alpha) * variable_unit[basic] / variable_unit[entering];
+}
+
+void set_feasibility_tolerances() {
+  resize_or_die(feasibility_tolerance, Sum + 1);
+  std::fill(feasibility_tolerance.begin(), feasibility_tolerance.end(), Real(0));
+  resize_or_die(variable_unit, Sum + 1);
+  std::fill(variable_unit.begin(), variable_unit.end(), Real(1));
+  for (int j = 1; j <= Columns; j++) {
+    Real largest = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i == 0) continue;
+      const Real a = std::fabs(Mat[k].value);
+      feasibility_tolerance[i] = std::max(feasibility_tolerance[i], a);
+      largest = std::max(largest, a);
+    }
+    if (largest > 0 && largest < Infinite) variable_unit[Rows + j] = largest;
+  }
+  for (int v = 0; v <= Sum; v++)
+    feasibility_tolerance[v] =
+        kFeasibilityTolerance * (v > Rows ? Real(1) : std::min<Real>(1, feasibility_tolerance[v]));
+}
 
 struct Work {
   std::vector<Real> y;       // [0..Rows] prices
@@ -77,6 +121,7 @@ struct Work {
   std::vector<Real> true_upbo;    // [0..Sum] upper bounds while perturbed
   bool perturbed = false;
   int perturbations = 0;
+  int verdict_refactors = 0;  // factors rebuilt for a verdict
   int pivots_since_invert = 0;
   long factor_builds = 0;
   long factor_entries = 0;  // eta entries right after the last inversion
@@ -211,11 +256,11 @@ Real infeasibility(Real* h) {
   Real sum = 0;
   h[0] = 0;
   for (int i = 1; i <= Rows; i++) {
-    const Real x = Rhs[i], u = Upbo[Bas[i]];
-    if (x < -kFeasibilityTolerance) {
+    const Real x = Rhs[i], u = Upbo[Bas[i]], tol = feasibility_tol(Bas[i]);
+    if (x < -tol) {
       h[i] = 1;
       sum -= x;
-    } else if (x > u + kFeasibilityTolerance) {
+    } else if (x > u + tol) {
       h[i] = -1;
       sum += x - u;
     } else {
@@ -305,22 +350,22 @@ struct Ratio {
 
 // The bound a basic variable moves to along -alpha, and whether it limits
 // the step: returns false when it moves away from every bound it can reach.
-bool limiting_bound(Real x, Real u, Real a, Real* distance, Real* slack, bool* low) {
+bool limiting_bound(Real x, Real u, Real a, Real tol, Real* distance, Real* slack, bool* low) {
   if (a > 0) {  // decreasing
-    if (x < -kFeasibilityTolerance) return false;
-    if (x > u + kFeasibilityTolerance) {
+    if (x < -tol) return false;
+    if (x > u + tol) {
       *distance = x - u;  // becomes feasible at its upper bound
       *slack = 0;
       *low = false;
     } else {
       *distance = x;
-      *slack = kFeasibilityTolerance;
+      *slack = tol;
       *low = true;
     }
     return true;
   }
-  if (x > u + kFeasibilityTolerance) return false;  // increasing
-  if (x < -kFeasibilityTolerance) {
+  if (x > u + tol) return false;  // increasing
+  if (x < -tol) {
     *distance = -x;  // becomes feasible at 0
     *slack = 0;
     *low = true;
@@ -328,19 +373,20 @@ bool limiting_bound(Real x, Real u, Real a, Real* distance, Real* slack, bool* l
   }
   if (u >= Infinite) return false;
   *distance = u - x;
-  *slack = kFeasibilityTolerance;
+  *slack = tol;
   *low = false;
   return true;
 }
 
-Ratio ratio_test(const Real* alpha) {
+Ratio ratio_test(const Real* alpha, int entering) {
   Real longest = Infinite;
   for (int i = 1; i <= Rows; i++) {
     const Real a = alpha[i];
-    if (std::fabs(a) < kPivotTolerance) continue;
+    if (scaled_pivot(a, Bas[i], entering) < pivot_tolerance) continue;
     Real distance, slack;
     bool low;
-    if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, &distance, &slack, &low)) continue;
+    if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, feasibility_tol(Bas[i]), &distance, &slack, &low))
+      continue;
     longest = std::min(longest, (distance + slack) / std::fabs(a));
   }
   Ratio best;
@@ -348,13 +394,15 @@ Ratio ratio_test(const Real* alpha) {
   Real best_pivot = 0;
   for (int i = 1; i <= Rows; i++) {
     const Real a = alpha[i];
-    if (std::fabs(a) < kPivotTolerance) continue;
+    const Real pivot = scaled_pivot(a, Bas[i], entering);
+    if (pivot < pivot_tolerance) continue;
     Real distance, slack;
     bool low;
-    if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, &distance, &slack, &low)) continue;
+    if (!limiting_bound(Rhs[i], Upbo[Bas[i]], a, feasibility_tol(Bas[i]), &distance, &slack, &low))
+      continue;
     const Real q = distance / std::fabs(a);
-    if (q <= longest && std::fabs(a) > best_pivot) {
-      best_pivot = std::fabs(a);
+    if (q <= longest && pivot > best_pivot) {
+      best_pivot = pivot;
       best.row = i;
       best.theta = std::max(q, Real(0));
       best.leaves_low = low;
@@ -481,7 +529,7 @@ int leaving_row(const Work& w) {
   for (int i = 1; i <= Rows; i++) {
     const Real x = Rhs[i], u = Upbo[Bas[i]];
     const Real outside = x < 0 ? -x : (x > u ? x - u : 0);
-    if (outside <= kFeasibilityTolerance) continue;
+    if (outside <= feasibility_tol(Bas[i])) continue;
     const Real score = outside * outside / w.row_weight[Bas[i]];
     if (score > worst) {
       worst = score;
@@ -652,8 +700,11 @@ int careful_run(Work& w, long budget) {
     careful_btran(w.y.data());
     const int v = choose_entering(w);
     if (v == 0) {
-      // A verdict is given on a fresh factor only, and on the true model.
-      if (w.pivots_since_invert > 0) {
+      // A verdict is given on a fresh factor, and on the true model. (But
+      // see below: a fresh factor that leaves columns out as dependent
+      // starts the same pivots over again; after a few such rounds the
+      // verdict stands on the factor as it is, and its check decides.)
+      if (w.pivots_since_invert > 0 && w.verdict_refactors++ < kMaxVerdictRefactors) {
         refactor(w);
         continue;
       }
@@ -665,18 +716,28 @@ int careful_run(Work& w, long budget) {
       return infeasible_sum > 0 ? STAT_INFEASIBLE : STAT_OPTIMUM;
     }
     careful_setpivcol(Lower[v], v, w.alpha.data());
-    const Ratio ratio = ratio_test(w.alpha.data());
+    const Ratio ratio = ratio_test(w.alpha.data(), v);
     w.steps++;
     if (Upbo[v] < Infinite && (ratio.row == 0 || Upbo[v] <= ratio.theta)) {
       flip(v, w.alpha.data());
       continue;
     }
     if (ratio.row == 0) {
-      if (w.pivots_since_invert > 0) {
+      // An unbounded direction is looked at again on a fresh factor, but
+      // only a few times: on a basis whose values run to 1e12 and more the
+      // fresh factor can find the point outside its bounds by more than the
+      // tolerance, and the two phases would hand the same basis back and
+      // forth until the budget ran out. The verdict's ray and point are
+      // checked by the caller either way.
+      if (w.pivots_since_invert > 0 &&
+          (infeasible_sum > 0 || w.verdict_refactors++ < kMaxVerdictRefactors)) {
         refactor(w);
         continue;
       }
-      if (infeasible_sum == 0) return STAT_UNBOUNDED;
+      if (infeasible_sum == 0) {
+        Verdict_variable = v;
+        return STAT_UNBOUNDED;
+      }
       w.skip[v] = 1;  // only negligible pivots lead towards feasibility
       continue;
     }
@@ -689,6 +750,7 @@ int careful_run(Work& w, long budget) {
 }
 
 Work make_work() {
+  set_feasibility_tolerances();
   Work w;
   // The factor's two triangles and the pivots on top before it is rebuilt.
   ensure_eta_columns(2 * Rows + kLongRefactorPeriod + 1);
@@ -711,9 +773,7 @@ Work make_work() {
   return w;
 }
 
-}  // namespace
-
-int recover_lp() {
+int run_recovery() {
   Work w = make_work();
   const long budget = kBudgetSteps + kBudgetPerVariable * static_cast<long>(Sum);
   sanitise_flags();
@@ -737,4 +797,14 @@ int recover_lp() {
   Lp->recovery_iterations += static_cast<int>(w.steps);
   Lp->eta_ok = TRUE;
   return result;
+}
+
+}  // namespace
+
+// Every allocation of the recovery path (its work vectors, the careful
+// factor's lists) goes through the helpers: a failed one ends the process
+// with the helpers' message instead of escaping as an exception.
+int recover_lp(bool fine_pivots) {
+  pivot_tolerance = fine_pivots ? kFinePivotTolerance : kPivotTolerance;
+  return allocate_or_die([] { return run_recovery(); });
 }

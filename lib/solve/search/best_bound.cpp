@@ -32,16 +32,19 @@
 #include <utility>
 #include <vector>
 
+#include "alloc.h"
 #include "heuristics.h"
 #include "presolve.h"
 #include "solver.h"
+#include "verify.h"
 
 namespace {
 
-// Relative tolerance below which a key is not better than another: the
-// node LPs' accuracy, far below one unit of an objective near 1e10 (1e-9
-// pruned points up to ten units better).
-constexpr Real kKeyTolerance = 1e-11;
+// Relative tolerance below which a key is not better than another, where
+// the objective has no step: the rounding of an LP's value, far below any
+// difference a caller's cutoff or a better point makes (1e-9 of 2e10 would
+// already swallow a cutoff half a unit away).
+constexpr Real kKeyTolerance = 1e-12;
 // A key divided by the objective's step is rounded up after this is taken
 // off, so rounding noise in the LP cannot lift a bound past an integer.
 constexpr Real kStepSlack = 1e-6;
@@ -58,8 +61,9 @@ constexpr int kReliableObservations = 4;
 constexpr int kLookahead = 4;
 
 // The step of the objective's values at integer points: the greatest common
-// divisor of the costs when every costed column is integer with an integer
-// cost, else 0 (no step).
+// divisor of the costs when every costed column is integer and every cost an
+// exact integer as the caller gave it (equal to its own rounding), else 0
+// (no step).
 Real objective_step() {
   long long step = 0;
   for (int j = 1; j <= Columns; j++) {
@@ -70,8 +74,7 @@ Real objective_step() {
       if (Lp->scaling_active) c /= Lp->scale[0] * Lp->scale[v];
       c = std::fabs(c);
       const Real rounded = std::round(static_cast<double>(c));
-      if (!Must_be_int[v] || std::fabs(c - rounded) > kKeyTolerance * std::max<Real>(1, c) ||
-          rounded >= kLargestIntegerCost || rounded < 1)
+      if (!Must_be_int[v] || c != rounded || rounded >= kLargestIntegerCost || rounded < 1)
         return 0;
       step = std::gcd(step, static_cast<long long>(rounded));
     }
@@ -93,8 +96,12 @@ class Search {
 
  private:
   Real bound_of(Real key) const;
-  Real worth_limit() const;
+  Real prune_tolerance() const;
   bool useless(Real bound) const;
+  bool round_bounds_inward();
+  bool accept_incumbent();
+  int least_integral_column() const;
+  void branch_on(std::unique_ptr<Node> node, Real z, int v);
   void publish(const Node* current);
   void load_bounds(const Node& node);
   void load_basis(const StoredBasis& start);
@@ -155,21 +162,21 @@ Real Search::bound_of(Real key) const {
   return step_ * std::ceil(static_cast<double>(steps - slack));
 }
 
-// Keys at or above this cannot beat the incumbent. Below a found point on
-// the step's grid the next better one lies a step away, so the slack of the
-// bounds' rounding will do, however large the values (a tolerance relative
-// to the incumbent pruned points whole steps better near 1e10); not half a
-// step, for a point integral only within epsilon lies off the grid. A
-// cutoff lies anywhere: any point below it, by more than rounding, counts.
-Real Search::worth_limit() const {
-  if (step_ > 0 && found_) return incumbent_ - kStepSlack * step_;
-  return incumbent_ - kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
+// How far below the incumbent a bound must lie to leave room for a better
+// point. With a step, values at integer points and the bounds rounded to
+// them are its exact multiples, whatever their size: half a step below a
+// point found, nothing below a cutoff (which need not be a multiple, and
+// which a point must beat strictly). Without one, the rounding of an LP's
+// value.
+Real Search::prune_tolerance() const {
+  if (step_ > 0) return found_ ? step_ / 2 : 0;
+  return kKeyTolerance * std::max<Real>(1, std::fabs(incumbent_));
 }
 
 // Nothing below a node with this bound can beat the incumbent.
 bool Search::useless(Real bound) const {
   if (!(incumbent_ < Infinite)) return false;
-  return bound >= worth_limit();
+  return bound >= incumbent_ - prune_tolerance();
 }
 
 // The best bound and the open node count, for a caller's break-off hook.
@@ -241,7 +248,7 @@ void Search::record_incumbent() {
         Maximise ? Best_solution[0] > Lp->stop_value : Best_solution[0] < Lp->stop_value;
     if (past) Break_bb = TRUE;
   }
-  open_.prune(worth_limit());
+  open_.prune(incumbent_ - prune_tolerance());
   heuristics_due_ = true;
 }
 
@@ -255,7 +262,81 @@ void Search::try_rounding(const std::vector<Real>& x, const StoredBasis& start) 
   for (int v = Rows + 1; v <= Sum; v++)
     if (Must_be_int[v]) probe_up_[v] = probe_low_[v] = point[v];
   if (solve_from(start, probe_up_, probe_low_) != STAT_OPTIMUM) return;
-  if (!useless(objective_key(Solution[0]))) record_incumbent();
+  if (!useless(objective_key(Solution[0]))) accept_incumbent();
+}
+
+// The search's working bounds of the integer columns rounded inward (the
+// ceiling of the lower, the floor of the upper, in the caller's units), so
+// that no node, rounding or fixing can put such a column at a fractional
+// bound; the caller's model keeps its own. FALSE when some column's range
+// holds no integer: the model is infeasible.
+bool Search::round_bounds_inward() {
+  const Real* s = Lp->scaling_active ? Lp->scale.data() : nullptr;
+  // A bound within rounding of an integer is that integer.
+  auto rounding = [](Real t) { return kIntegralTolerance * std::max<Real>(1, std::fabs(t)); };
+  for (int v = Rows + 1; v <= Sum; v++) {
+    if (!Must_be_int[v]) continue;
+    const Real unit = s ? s[v] : 1;
+    Real& low = root_low_[v];
+    Real& up = root_up_[v];
+    if (low > -Infinite) {
+      const Real l = low * unit;
+      low = std::ceil(static_cast<double>(l - rounding(l))) / unit;
+    }
+    if (up < Infinite) {
+      const Real u = up * unit;
+      up = std::floor(static_cast<double>(u + rounding(u))) / unit;
+    }
+    if (low > up) return false;
+  }
+  return true;
+}
+
+// Solution, an LP optimum whose integer columns all lie within Epsilon of
+// integers, made an integral point before it may become the incumbent: the
+// integer columns go to their nearest integers and, where that moves any of
+// them, the LP is solved again with them fixed there (so the continuous
+// columns follow). The point must then satisfy the caller's model with its
+// integer columns integral, and beat the incumbent. FALSE (nothing
+// recorded) otherwise; the state of the factor is then that of the LP
+// solved last.
+bool Search::accept_incumbent() {
+  bool moved = false;
+  probe_up_ = up_;
+  probe_low_ = low_;
+  const Real* s = Lp->scaling_active ? Lp->scale.data() : nullptr;
+  for (int v = Rows + 1; v <= Sum; v++) {
+    if (!Must_be_int[v]) continue;
+    const Real nearest = std::round(static_cast<double>(Solution[v]));
+    if (nearest != Solution[v]) moved = true;
+    probe_up_[v] = probe_low_[v] = s ? nearest / s[v] : nearest;
+  }
+  if (moved) {
+    const auto start = snapshot();
+    if (solve_from(*start, probe_up_, probe_low_) != STAT_OPTIMUM) return false;
+    for (int v = Rows + 1; v <= Sum; v++)
+      if (Must_be_int[v]) Solution[v] = std::round(static_cast<double>(Solution[v]));
+  }
+  if (!verify_point(Solution, Orig_upbo, Orig_lowbo, IntegerRule::exact)) return false;
+  if (useless(objective_key(Solution[0]))) return false;
+  record_incumbent();
+  return true;
+}
+
+// The integer column farthest from an integer (by the exact rule, not
+// Epsilon) that its bounds still let move, or 0.
+int Search::least_integral_column() const {
+  int best = 0;
+  Real farthest = 0;
+  for (int v = Rows + 1; v <= Sum; v++) {
+    if (!Must_be_int[v] || low_[v] == up_[v]) continue;
+    const Real d = std::fabs(Solution[v] - std::round(static_cast<double>(Solution[v])));
+    if (d > farthest) {
+      farthest = d;
+      best = v;
+    }
+  }
+  return farthest > kIntegralTolerance ? best : 0;
 }
 
 // The primal heuristics' point, if any: its integer columns fixed in the
@@ -303,8 +384,13 @@ Probe Search::probe(int v, bool up, Real value, Real z, const StoredBasis& start
   const Real key = objective_key(Solution[0]);
   costs_.learn(v, up, up ? c - value : value - (c - 1), key - z);
   const Probe solved{true, key, true};
-  if (!useless(bound_of(key)) && costs_.choose(Solution, probe_up_.data(), probe_low_.data()) == 0)
-    record_incumbent();
+  if (!useless(bound_of(key)) &&
+      costs_.choose(Solution, probe_up_.data(), probe_low_.data()) == 0) {
+    const std::vector<Real> saved =
+        allocate_or_die([] { return std::vector<Real>(Solution, Solution + Sum + 1); });
+    accept_incumbent();
+    std::copy(saved.begin(), saved.end(), Solution);  // the probe's own point
+  }
   return solved;
 }
 
@@ -389,8 +475,8 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   const std::vector<Real> x(Solution, Solution + Sum + 1);
   std::vector<BoundChange> fixes;
   if (incumbent_ < Infinite) {
-    // Only a found point's value is on the step's grid; a cutoff is not,
-    // and values up to it stay admissible.
+    // Only a point found is a value at an integer point: a cutoff need not
+    // be a multiple of the step.
     const Real limit = step_ > 0 && found_ ? incumbent_ - step_ + kStepSlack * step_ : incumbent_;
     fix_by_reduced_costs(z, limit, up_.data(), low_.data(), fixes);
     for (const BoundChange& f : fixes) {
@@ -448,7 +534,20 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
     open_.push(std::move(dive));
 }
 
+// Both children of the node just solved (key z, its point in Solution) on
+// column v, queued: for a point that Epsilon calls integral but that
+// cannot be made an integral incumbent.
+void Search::branch_on(std::unique_ptr<Node> node, Real z, int v) {
+  const Real bound = bound_of(z);
+  node->key = z;
+  for (const bool side : {false, true}) {
+    std::unique_ptr<Node> c = child(*node, v, side, Solution[v], bound, z, {}, node->start);
+    if (c) open_.push(std::move(c));
+  }
+}
+
 int Search::run() {
+  if (!round_bounds_inward()) return STAT_INFEASIBLE;
   auto root = std::make_unique<Node>();
   root->key = -Infinite;
   root->estimate = -Infinite;
@@ -492,7 +591,25 @@ int Search::run() {
       continue;
     }
     if (costs_.choose(Solution, up_.data(), low_.data()) == 0) {
-      record_incumbent();
+      // Integral within Epsilon: made integral and checked. Where that
+      // moved the objective off the node's bound (a large Epsilon, a point
+      // that cannot be rounded), the node is branched on by the exact rule,
+      // as any fractional node: its subtree may hold better points.
+      const auto start = snapshot();
+      const std::vector<Real> x =
+          allocate_or_die([] { return std::vector<Real>(Solution, Solution + Sum + 1); });
+      const bool accepted = accept_incumbent();
+      std::copy(x.begin(), x.end(), Solution);
+      if (useless(bound_of(z))) continue;
+      const int v = least_integral_column();
+      if (v == 0) {
+        // Integral to rounding, yet not accepted (or not as good as its
+        // bound): nothing better is to be had from this node's LP.
+        if (!accepted) unresolved_ = std::min(unresolved_, node->key);
+        continue;
+      }
+      node->start = start;
+      branch_on(std::move(node), z, v);
       continue;
     }
     branch(std::move(node), z);
@@ -501,6 +618,11 @@ int Search::run() {
   if (open_.empty() && !next_ && found_ && !(unresolved_ < incumbent_))
     Lp->best_bound = Best_solution[0];
   Level = 0;
+  // A node nothing could solve leaves its subtree unexplored: no verdict
+  // about the whole is proven unless the incumbent passes its bound.
+  const bool unproven =
+      found_ ? unresolved_ < incumbent_ - prune_tolerance() : unresolved_ < Infinite;
+  if (unproven && !Break_bb && !Lp->broken_off) return STAT_FAILED;
   if (found_) return STAT_OPTIMUM;
   if (root_status != STAT_OPTIMUM) return root_status;
   return root_worse ? STAT_WORSE : STAT_INFEASIBLE;
@@ -508,11 +630,15 @@ int Search::run() {
 
 }  // namespace
 
+// Every allocation of the search (its nodes, their bound changes and bases,
+// the queue, the pseudo-costs) goes through the helpers, as in recover_lp.
 int best_bound_search() {
-  const int presolved = start_presolved_search();
-  if (presolved != kSearchGoesOn) return presolved;
-  Search search;
-  return end_presolved_search(search.run());
+  return allocate_or_die([] {
+    const int presolved = start_presolved_search();
+    if (presolved != kSearchGoesOn) return presolved;
+    Search search;
+    return end_presolved_search(search.run());
+  });
 }
 
 void set_heuristics(lp_model* lp, short on) { lp->heuristics = on ? TRUE : FALSE; }

@@ -142,7 +142,7 @@ int enter_node(Real* upbo, Real* lowbo, const short* sbasis, const short* slower
 
 // The level for branching on v, with the basis the node ended with.
 void open_level(std::vector<SearchLevel>& stack, int v, const Real* upbo, const Real* lowbo) {
-  stack.emplace_back();
+  allocate_or_die([&stack] { return &stack.emplace_back(); });
   SearchLevel& level = stack.back();
   level.v = v;
   level.basis = cleared_vector<short>(Sum + 1);

@@ -181,6 +181,7 @@ void dual_step(int* row_nr, int* varin, Real* theta, short* primal, short bound_
   }
   if (!coldual(*row_nr, varin, bound_flip, pivot_row, cost_row)) {
     Status = STAT_INFEASIBLE;
+    Verdict_variable = Bas[*row_nr];
     return;
   }
   setpivcol(Lower[*varin], *varin, pcol);
@@ -281,6 +282,7 @@ int solvelp() {
       if (Solve_trouble != Trouble::none) Status = STAT_FAILED;
     }
   }
+  if (Status == STAT_UNBOUNDED) Verdict_variable = varin;
   Lp->iterations_total += Lp->iteration_count;
   return Status;
 }

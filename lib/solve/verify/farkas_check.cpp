@@ -1,0 +1,77 @@
+// Infeasibility of an LP from a Farkas certificate: multipliers y on the
+// rows (a.x + s = b in the stored form) give one combined equation
+// sum_j g_j x_j + sum_i y_i s_i = y.b with g_j = sum_i y_i a_ij. Over the
+// box of the column bounds and the slacks' ranges its left side lies in
+// [L, U]; when y.b lies outside by more than kCertificateRelative of the
+// terms involved, no point satisfies the rows, and the LP is infeasible.
+// A g_j within kCertificateRelative of its terms (sum_i |y_i a_ij|) is
+// taken for the zero it would be without rounding where the bound it
+// needs is infinite.
+#include <cmath>
+#include <vector>
+
+#include "solver.h"
+#include "stored_model.h"
+#include "verify.h"
+
+namespace {
+
+std::vector<Real> y_buf;
+
+// One side of the combined equation's range over the box: its value (may
+// be infinite) and the size of its terms.
+struct Side {
+  Real value = 0, size = 0;
+  bool infinite = false;
+  // The extreme of c t over t in [low, up] towards this side (+1: the
+  // largest, -1: the smallest); c_size the size of c's terms.
+  void add(Real c, Real c_size, Real low, Real up, int toward) {
+    if (c == 0) return;
+    const Real t = (c > 0) == (toward > 0) ? up : low;
+    if (!(std::fabs(t) < Infinite)) {
+      if (std::fabs(c) <= kCertificateRelative * c_size) return;
+      infinite = true;
+      return;
+    }
+    value += c * t;
+    size += c_size * std::fabs(t);
+  }
+};
+
+}  // namespace
+
+bool verify_infeasibility(const Real* y_caller, const Real* upbo, const Real* lowbo) {
+  const Real* s = stored::scale();
+  Real* y = stored::scratch(y_buf, Rows + 1);
+  Real beta = 0, beta_size = 0;
+  for (int i = 1; i <= Rows; i++) {
+    y[i] = stored::stored_sign(i) * y_caller[i];
+    if (!stored::finite(y[i])) return false;
+    const Real b = stored::rhs(i, s);
+    beta += y[i] * b;
+    beta_size += std::fabs(y[i] * b);
+  }
+  Side low, high;
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    Real g = 0, size = 0;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i == 0) continue;
+      const Real t = y[i] * stored::entry(k, i, v, s);
+      g += t;
+      size += std::fabs(t);
+    }
+    const Real l = stored::column_low(v, lowbo, s), u = stored::column_up(v, upbo, s);
+    low.add(g, size, l, u, -1);
+    high.add(g, size, l, u, +1);
+  }
+  for (int i = 1; i <= Rows; i++) {
+    const Real r = stored::range(i, s);
+    low.add(y[i], std::fabs(y[i]), 0, r, -1);
+    high.add(y[i], std::fabs(y[i]), 0, r, +1);
+  }
+  if (!low.infinite && beta < low.value - kCertificateRelative * (low.size + beta_size))
+    return true;
+  return !high.infinite && beta > high.value + kCertificateRelative * (high.size + beta_size);
+}

@@ -1,0 +1,66 @@
+// Unboundedness of an LP: a feasible point and a ray, a direction r of the
+// columns with c.r < 0 (the stored objective, minimised) that no row and no
+// bound stops. Along r a row's slack moves by -(a.r): a row with a finite
+// range (an equality, a ranged row) needs a.r = 0, a <= row a.r <= 0; a
+// column may increase only without an upper bound, decrease only without a
+// lower one. A row's tolerance is kCertificateRelative of what the ray's
+// largest entry would move it by (sum_j |a_ij| max_j |r_j|): the rounding
+// of the basic columns' entries, which should be 0 where their rows hold
+// them, is of that size. The objective must fall by more than its own such
+// tolerance, and by more than kRayObjective of its own terms |c_j r_j|: a
+// fall that is the rounding of terms that cancel (the two halves of a free
+// column moving together) proves nothing. An entry within kRayNegligible
+// of the ray's largest that points at a finite bound is the rounding of a
+// zero (a basic column that stays put): it is taken as 0, and the rows are
+// checked on the ray without it.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "solver.h"
+#include "stored_model.h"
+#include "verify.h"
+
+namespace {
+
+std::vector<Real> move_buf, terms_buf;
+
+}  // namespace
+
+bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, const Real* lowbo) {
+  if (!verify_point(sol, upbo, lowbo, IntegerRule::ignore)) return false;
+  const Real* s = stored::scale();
+  Real* move = stored::scratch(move_buf, Rows + 1);
+  Real* terms = stored::scratch(terms_buf, Rows + 1);
+  Real largest = 0;
+  for (int v = Rows + 1; v <= Sum; v++) {
+    if (!stored::finite(ray[v])) return false;
+    largest = std::max(largest, std::fabs(ray[v]));
+  }
+  if (largest == 0) return false;
+  const Real negligible = kRayNegligible * largest;
+  Real cost_terms = 0;  // sum of |c_j r_j|
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    const Real r = ray[v];
+    if (r == 0) continue;
+    const bool blocked = r > 0 ? stored::column_up(v, upbo, s) < Infinite
+                               : stored::column_low(v, lowbo, s) > -Infinite;
+    if (blocked && std::fabs(r) > negligible) return false;
+    if (blocked) continue;
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      const Real t = stored::entry(k, i, v, s) * r;
+      if (i == 0) cost_terms += std::fabs(t);
+      move[i] += t;
+      terms[i] += std::fabs(stored::entry(k, i, v, s));
+    }
+  }
+  for (int i = 1; i <= Rows; i++) {
+    const Real tol = kCertificateRelative * terms[i] * largest;
+    if (move[i] > tol) return false;
+    if (stored::range(i, s) < Infinite && move[i] < -tol) return false;
+  }
+  return move[0] < -kCertificateRelative * terms[0] * largest &&
+         move[0] < -kRayObjective * cost_terms;
+}

@@ -1,0 +1,564 @@
+// The checks every verdict passes before it leaves solve: the solver's own
+// certificates (duals, Farkas rows, rays) accepted where they prove the
+// verdict, planted wrong ones rejected, and the models of the audit whose
+// wrong answers the checks now stop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "solver_fixtures.h"
+#include "tabmodel.h"
+#include "verify/verify.h"
+
+namespace {
+
+int solved(lp_model* lp) {
+  testing::internal::CaptureStderr();
+  const int status = solve(lp);
+  testing::internal::GetCapturedStderr();
+  return status;
+}
+
+std::vector<Real> best(const lp_model* lp) {
+  return std::vector<Real>(lp->best_solution.begin(), lp->best_solution.begin() + lp->sum + 1);
+}
+std::vector<Real> duals(const lp_model* lp) {
+  return std::vector<Real>(lp->duals.begin(), lp->duals.begin() + lp->rows + 1);
+}
+
+// x - y >= 1 and x + y <= 3 with x, y >= 0, minimising x + 2y: the optimum
+// (1, 0) with duals 1 on the first row, 0 on the second.
+lp_model* small_lp() { return build_model(2, "1 2", {{"1 -1", ROW_GE, 1}, {"1 1", ROW_LE, 3}}); }
+
+}  // namespace
+
+TEST(VerifyOptimum, AcceptsTheSolversOwnAnswerAndRejectsPlantedWrongOnes) {
+  lp_model* lp = small_lp();
+  ASSERT_EQ(solved(lp), STAT_OPTIMUM);
+  std::vector<Real> x = best(lp), y = duals(lp);
+  const int c1 = lp->rows + 1, c2 = lp->rows + 2;
+  EXPECT_TRUE(verify_optimum(x.data(), y.data(), Orig_upbo, Orig_lowbo));
+
+  // A point off by a row: x + y = 3.5 misses the second row.
+  std::vector<Real> off = x;
+  off[c1] = 2, off[c2] = 1.5;
+  EXPECT_FALSE(verify_point(off.data(), Orig_upbo, Orig_lowbo, IntegerRule::ignore));
+  EXPECT_FALSE(verify_optimum(off.data(), y.data(), Orig_upbo, Orig_lowbo));
+  // A feasible point that is not optimal: (2, 0) costs 2, the duals say 1.
+  off = x;
+  off[c1] = 2;
+  EXPECT_TRUE(verify_point(off.data(), Orig_upbo, Orig_lowbo, IntegerRule::ignore));
+  EXPECT_FALSE(verify_optimum(off.data(), y.data(), Orig_upbo, Orig_lowbo));
+  // Duals of the wrong sign on the >= row.
+  std::vector<Real> wrong = y;
+  wrong[1] = -wrong[1];
+  EXPECT_FALSE(verify_optimum(x.data(), wrong.data(), Orig_upbo, Orig_lowbo));
+  delete_lp(lp);
+}
+
+// The audit's model: a row of coefficients 5e-9 that an absolute tolerance
+// lets a point miss fivefold.
+TEST(VerifyOptimum, RowOfTinyCoefficientsKeepsItsOwnTolerance) {
+  lp_model* lp = build_model(2, "1 1", {{"1 1", ROW_LE, 10}, {"5e-9 5e-9", ROW_LE, 1e-8}}, true);
+  ASSERT_EQ(solved(lp), STAT_OPTIMUM);
+  EXPECT_NEAR(d(lp->best_solution[0]), 2, 1e-6);
+  std::vector<Real> x = best(lp);
+  x[lp->rows + 1] = 10, x[lp->rows + 2] = 0;  // the wrong "optimum" 10
+  EXPECT_FALSE(verify_point(x.data(), Orig_upbo, Orig_lowbo, IntegerRule::ignore));
+  delete_lp(lp);
+}
+
+// Infeasible LPs of each kind: the rows alone contradict each other, a row
+// contradicts a column bound, and a free column (split in two by the
+// readers' convention, here by hand) leaves a contradiction between rows.
+struct InfeasibleCase {
+  const char* name;
+  lp_model* (*build)();
+};
+
+lp_model* rows_contradict() {
+  return build_model(2, "1 1", {{"1 1", ROW_GE, 5}, {"1 1", ROW_LE, 3}});
+}
+lp_model* bound_contradicts_row() {
+  lp_model* lp = build_model(2, "1 1", {{"1 1", ROW_LE, 2}});
+  set_lowbo(lp, 1, 3);
+  return lp;
+}
+lp_model* free_column_rows() {
+  // x free as x1 - x2: x >= 4 and 2x <= 6.
+  return build_model(3, "1 -1 1", {{"1 -1 0", ROW_GE, 4}, {"2 -2 0", ROW_LE, 6}});
+}
+
+class Infeasible : public testing::TestWithParam<InfeasibleCase> {};
+
+TEST_P(Infeasible, VerdictRestsOnACheckedCertificate) {
+  lp_model* lp = GetParam().build();
+  ASSERT_EQ(solved(lp), STAT_INFEASIBLE);
+  EXPECT_EQ(lp->recoveries, 0);  // the specified method's own certificate passed
+  std::vector<Real> y(lp->rows + 1, 0);
+  ASSERT_TRUE(factor_farkas(Verdict_variable, y.data()) || (factor_phase_farkas(y.data()), true));
+  EXPECT_TRUE(verify_infeasibility(y.data(), Orig_upbo, Orig_lowbo));
+  std::vector<Real> zero(lp->rows + 1, 0);
+  EXPECT_FALSE(verify_infeasibility(zero.data(), Orig_upbo, Orig_lowbo));
+  if (lp->rows > 1) {
+    std::vector<Real> half = y;  // one row's weight halved: the sum no longer contradicts
+    for (int i = 1; i <= lp->rows; i++)
+      if (half[i] != 0) {
+        half[i] /= 2;
+        break;
+      }
+    EXPECT_FALSE(verify_infeasibility(half.data(), Orig_upbo, Orig_lowbo));
+  }
+  delete_lp(lp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Infeasible,
+                         testing::Values(InfeasibleCase{"rows", rows_contradict},
+                                         InfeasibleCase{"bound", bound_contradicts_row},
+                                         InfeasibleCase{"free_column", free_column_rows}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VerifyInfeasibility, HandMadeCertificateOfAFeasibleModelFails) {
+  lp_model* lp = small_lp();
+  ASSERT_EQ(solved(lp), STAT_OPTIMUM);
+  const std::vector<Real> y = {0, 1, -1};  // (x - y) - (x + y) >= 1 - 3: satisfiable
+  EXPECT_FALSE(verify_infeasibility(y.data(), Orig_upbo, Orig_lowbo));
+  delete_lp(lp);
+}
+
+// Unbounded LPs of each kind: a row the ray runs along, a column with
+// nothing but its lower bound, a free column.
+lp_model* ray_along_row() { return build_model(2, "1 1", {{"1 -1", ROW_LE, 1}}, true); }
+lp_model* column_without_rows() {
+  lp_model* lp = build_model(2, "1 1", {{"1 0", ROW_LE, 4}}, true);
+  set_lowbo(lp, 2, 2);
+  return lp;
+}
+lp_model* free_column_falls() {
+  return build_model(3, "1 -1 0", {{"1 -1 1", ROW_LE, 5}, {"0 0 1", ROW_LE, 1}});
+}
+
+class Unbounded : public testing::TestWithParam<InfeasibleCase> {};
+
+TEST_P(Unbounded, VerdictRestsOnACheckedRayAndPoint) {
+  lp_model* lp = GetParam().build();
+  ASSERT_EQ(solved(lp), STAT_UNBOUNDED);
+  EXPECT_EQ(lp->recoveries, 0);
+  std::vector<Real> ray(lp->sum + 1, 0), point(lp->sum + 1, 0);
+  ASSERT_TRUE(factor_ray(Verdict_variable, ray.data()));
+  construct_solution(point.data());
+  EXPECT_TRUE(verify_unboundedness(point.data(), ray.data(), Orig_upbo, Orig_lowbo));
+  std::vector<Real> back = ray;
+  for (Real& v : back) v = -v;
+  EXPECT_FALSE(verify_unboundedness(point.data(), back.data(), Orig_upbo, Orig_lowbo));
+  delete_lp(lp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Unbounded,
+                         testing::Values(InfeasibleCase{"row", ray_along_row},
+                                         InfeasibleCase{"bound", column_without_rows},
+                                         InfeasibleCase{"free_column", free_column_falls}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A MILP whose every branch ends in an infeasible relaxation: 2x + 2y = 3
+// has no integer point. Each node's infeasible verdict was proven by the
+// specified method's certificate (no recovery), and the search says so.
+TEST(VerifyMilp, InfeasibleNodeRelaxationsAreProven) {
+  for (const short search : {SEARCH_DEPTH_FIRST, SEARCH_BEST_BOUND}) {
+    lp_model* lp = build_model(2, "1 1", {{"2 2", ROW_EQ, 3}});
+    set_upbo(lp, 1, 5);
+    set_upbo(lp, 2, 5);
+    set_int(lp, 1, TRUE);
+    set_int(lp, 2, TRUE);
+    set_search(lp, search);
+    set_presolve(lp, FALSE);  // which would prove it from the row alone, with no node
+    EXPECT_EQ(solved(lp), STAT_INFEASIBLE) << search;
+    EXPECT_GT(lp->nodes_solved, 1) << search;
+    EXPECT_EQ(lp->recoveries, 0) << search;
+    delete_lp(lp);
+  }
+}
+
+// The best-bound search's cases of the audit, each with its true answer.
+struct SearchCase {
+  const char* name;
+  std::string objective;
+  std::vector<RowText> rows;
+  std::vector<double> low, up;  // per column
+  Real cutoff;                  // 1e24: none
+  int status;
+  double optimum;
+};
+
+class BestBoundCase : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(BestBoundCase, EndsWithTheTrueAnswer) {
+  const SearchCase& c = GetParam();
+  lp_model* lp = build_model(static_cast<int>(c.low.size()), c.objective, c.rows, true);
+  for (int j = 1; j <= lp->columns; j++) {
+    set_lowbo(lp, j, c.low[j - 1]);
+    set_upbo(lp, j, c.up[j - 1]);
+    set_int(lp, j, TRUE);
+  }
+  lp->cutoff = c.cutoff;
+  set_search(lp, SEARCH_BEST_BOUND);
+  ASSERT_EQ(solved(lp), c.status) << c.name;
+  if (c.status == STAT_OPTIMUM) {
+    EXPECT_EQ(d(lp->best_solution[0]), c.optimum) << c.name << std::fixed;
+    for (int j = 1; j <= lp->columns; j++) {
+      const double x = d(lp->best_solution[lp->rows + j]);
+      EXPECT_EQ(x, std::round(x)) << c.name << " column " << j;
+    }
+  }
+  delete_lp(lp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Audit, BestBoundCase,
+                         testing::Values(
+                             // A cutoff off the objective's step must not prune the optimum 11.
+                             SearchCase{"cutoff_off_the_step",
+                                        "1 1",
+                                        {{"2 2", ROW_LE, 23}},
+                                        {0, 0},
+                                        {8, 8},
+                                        10.5,
+                                        STAT_OPTIMUM,
+                                        11},
+                             // Fractional bounds of an integer column: [1.2, 2.8] holds 2 ...
+                             SearchCase{"fractional_bounds",
+                                        "3 2",
+                                        {{"1 1", ROW_LE, 4.5}},
+                                        {1.2, 0},
+                                        {2.8, 10},
+                                        1e24,
+                                        STAT_OPTIMUM,
+                                        10},
+                             // ... and [1.2, 1.8] no integer at all.
+                             SearchCase{"empty_integer_range",
+                                        "1 1",
+                                        {{"1 1", ROW_LE, 4}},
+                                        {1.2, 0},
+                                        {1.8, 3},
+                                        1e24,
+                                        STAT_INFEASIBLE,
+                                        0},
+                             // Costs near 1e9: a pruning tolerance relative to the incumbent
+                             // (4 units here) would keep 4000000006 (2, 2, 1) for 4000000007
+                             // (1, 3, 1).
+                             SearchCase{"large_integer_costs",
+                                        "1000000000 1000000001 4",
+                                        {{"1 1 0", ROW_LE, 4}, {"0 1 1", ROW_LE, 4}},
+                                        {0, 0, 0},
+                                        {4, 4, 1},
+                                        1e24,
+                                        STAT_OPTIMUM,
+                                        4000000007},
+                             // ... and with a cutoff half a unit below that optimum.
+                             SearchCase{"large_integer_costs_and_a_cutoff",
+                                        "1000000000 1000000001 4",
+                                        {{"1 1 0", ROW_LE, 4}, {"0 1 1", ROW_LE, 4}},
+                                        {0, 0, 0},
+                                        {4, 4, 1},
+                                        4000000006.5,
+                                        STAT_OPTIMUM,
+                                        4000000007},
+                             // A model presolve fixes whole (x = 3, y = 4), its value
+                             // near 1e10 half a unit better than the cutoff.
+                             SearchCase{"fixed_by_presolve_near_a_cutoff",
+                                        "2000000001 1000000000",
+                                        {{"1 0", ROW_LE, 3}, {"0 1", ROW_LE, 4}},
+                                        {0, 0},
+                                        {3, 4},
+                                        10000000002.5,
+                                        STAT_OPTIMUM,
+                                        10000000003}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Random models of twelve orders of magnitude (bench/random_compare.py), in
+// fixed-column MPS.
+lp_model* read_mps_text(const char* text) {
+  FILE* in = fmemopen(const_cast<char*>(text), std::strlen(text), "r");
+  testing::internal::CaptureStderr();  // the reader's note on the free column
+  lp_model* lp = read_mps(in, FALSE);
+  testing::internal::GetCapturedStderr();
+  std::fclose(in);
+  return lp;
+}
+
+// A model of 9 columns whose relaxation the specified method cannot
+// finish: the recovery path once handed the same basis back and forth
+// between its two phases (each fresh factor leaving a column out as
+// dependent) until its 85000-step budget ran out; now its verdict stands on
+// the factor as it is after a few such rounds, and the check proves it.
+const char* const kBudgetModel = R"(NAME          RANDOM
+ROWS
+ N  COST
+ G  R1
+ L  R2
+ G  R3
+ E  R4
+ G  R5
+ L  R6
+ L  R7
+ L  R8
+ E  R9
+ G  R10
+COLUMNS
+    X1        COST      -99.60487971
+    X1        R1        14117.071878
+    X1        R2        -54.91548182
+    X1        R3         4.31734e-05
+    X1        R4        4.433763e-06
+    X1        R7        -49767.32746
+    X1        R8         0.000139268
+    X2        COST      0.6055470532
+    X2        R1        0.0002529549
+    X2        R2        -4191.508374
+    X2        R4        0.6421185833
+    X2        R5        -0.834639274
+    X2        R6        0.0725426085
+    X2        R7        144.80962831
+    X2        R8        24.670423298
+    X3        COST      -3198.161723
+    X3        R1        -5742.027366
+    X3        R3        0.0011072835
+    X3        R8        -8.58055e-05
+    X3        R10       9.799192e-06
+    X4        R1        14657.517837
+    X4        R2        23707.581715
+    X4        R7        1.377044e-06
+    X4        R8        1.0106609472
+    X4        R10       0.2695315895
+    X5        COST      0.0001347791
+    X5        R2         4997.422738
+    X5        R3        293.10636966
+    X5        R4          127634.256
+    X5        R5        -398153.6717
+    X5        R8        -0.007189849
+    X5        R9        -12.42178066
+    X5        R10       -0.001430982
+    X6        COST      -1.959541641
+    X6        R3        210.93654511
+    X6        R4        6093.4229969
+    X6        R6        0.0842696174
+    X6        R7        3449.0594747
+    X6        R10       12.136855453
+    X7        COST       -167.458598
+    X7        R2        -8.29723e-05
+    X7        R4        6.4553788839
+    X7        R5        -0.383015505
+    X7        R6        218038.93917
+    X7        R8         3021.477325
+    X7        R9        -23.76662754
+    X7        R10        0.681888839
+    X8        COST      -0.025058141
+    X8        R2        5878.7617167
+    X8        R3        0.0038717308
+    X8        R4        0.3886395986
+    X8        R6        139663.89296
+    X8        R8        -1418.616782
+    X8        R10       0.0020456316
+    X9        COST      194.47627543
+    X9        R1        10.269329319
+    X9        R2        -25.03289895
+    X9        R5        -24333.32299
+    X9        R6        1.431093e-05
+    X9        R7        -4.89131e-06
+RHS
+    RHS       R1        72943.908214
+    RHS       R2        95613.654492
+    RHS       R3        896.34356512
+    RHS       R4         231654.8041
+    RHS       R5        -809311.4528
+    RHS       R6        1046617.4017
+    RHS       R7        -143118.0753
+    RHS       R8         10412.17922
+    RHS       R9        -107.6182032
+    RHS       R10       27.681593881
+BOUNDS
+ UP BND       X2        1.6546126667
+ UP BND       X3        4.3730247361
+ENDATA
+)";
+
+TEST(VerifyRecovery, TinyModelEndsWithinFewSteps) {
+  lp_model* lp = read_mps_text(kBudgetModel);
+  ASSERT_NE(lp, nullptr);
+  ASSERT_EQ(solved(lp), STAT_OPTIMUM);
+  EXPECT_NEAR(d(lp->best_solution[0]), -1575947085, 1);
+  EXPECT_EQ(lp->recoveries, 1);
+  EXPECT_LT(lp->recovery_iterations, 200);
+  delete_lp(lp);
+}
+
+// Unbounded, by the ray x3 = 0.0103864, X5 = -0.000235822 (X5 free, its
+// negative half X5_ rising), which keeps every row and lowers the objective
+// by 1.34e-7 per unit: a fall that a dual tolerance of 1e-7 calls zero, as
+// the peers do (they report an optimum of -0.139).
+const char* const kSlowRay = R"(NAME          RANDOM
+ROWS
+ N  COST
+ G  R1
+ G  R2
+ L  R3
+ L  R4
+ E  R5
+COLUMNS
+    X1        COST      43323.512513
+    X1        R1        -95053.21767
+    X1        R2        1476.7161865
+    X1        R3        25.051758076
+    X2        COST      0.0001049043
+    X2        R2        47.796750217
+    X2        R3        0.0128020701
+    X3        COST      -1.27348e-05
+    X3        R1        186876.55776
+    X3        R2        96.280120391
+    X3        R3        -422893.5123
+    X3        R4        -0.023474053
+    X3        R5        -5121.317554
+    X4        COST      0.0005943513
+    X4        R2        6.639314e-05
+    X4        R4        288.54349171
+    X4        R5        -5.32012e-05
+    X5        COST      7.347636e-06
+    X5        R1        1.152114e-06
+    X5        R3        -80.69028899
+    X5        R5        -225559.3885
+    X6        COST      5.378788e-05
+    X6        R2        156710.64688
+    X6        R4        -3.14368e-05
+    X6        R5        2.0688378469
+    X7        COST      0.1184762107
+    X7        R1        -0.000285005
+    X7        R4        270670.69158
+    X8        COST      7542.6793143
+    X8        R1        2730.6031838
+    X8        R2        -12.70469142
+    X8        R3        -0.000728776
+    X8        R5        1.022723e-05
+RHS
+    RHS       R1        6698.0731359
+    RHS       R2        435479.10502
+    RHS       R3        -36060.98054
+    RHS       R4        787017.34959
+    RHS       R5         -742267.711
+BOUNDS
+ UP BND       X2        5.9045715679
+ FR BND       X5
+ LO BND       X7         -1.17596498
+ENDATA
+)";
+
+// Either answer stands within the tolerances: the ray by its check, the
+// optimum because a reduced cost of 1.34e-7 against terms near 0.1 is the
+// rounding of a zero to the dual check too. Whichever the solver gives is
+// proven; the ray, built by hand, is a proof of its own.
+TEST(VerifyUnboundedness, SlowRayOfAWideModelIsProven) {
+  lp_model* lp = read_mps_text(kSlowRay);
+  ASSERT_NE(lp, nullptr);
+  const int status = solved(lp);
+  if (status == STAT_OPTIMUM)
+    EXPECT_NEAR(d(lp->best_solution[0]), -0.1391513202, 1e-6);
+  else
+    EXPECT_EQ(status, STAT_UNBOUNDED);
+  std::vector<Real> ray(lp->sum + 1, 0);
+  auto column = [lp](const char* name) {
+    for (int j = 1; j <= lp->columns; j++)
+      if (lp->col_names[j] == name) return lp->rows + j;
+    return 0;
+  };
+  ASSERT_GT(column("X3"), 0);
+  ASSERT_GT(column("X5_"), 0);
+  ray[column("X3")] = 0.0103864;
+  ray[column("X5_")] = Real(0.0103864) * 5121.317554 / 225559.3885;  // the equality row holds
+  std::vector<Real> point = best(lp);
+  if (status != STAT_OPTIMUM) construct_solution(point.data());
+  EXPECT_TRUE(verify_unboundedness(point.data(), ray.data(), Orig_upbo, Orig_lowbo));
+  ray[column("X5_")] = 0;  // x3 alone breaks the equality row
+  EXPECT_FALSE(verify_unboundedness(point.data(), ray.data(), Orig_upbo, Orig_lowbo));
+  delete_lp(lp);
+}
+
+// The specified method's optimum (-7877572.2) misses a row by far more than
+// the check allows; the recovery path ends at the optimum the peers give
+// (the careful simplex on its own first calls the model unbounded along a
+// ray that a row stops after all, a pivot below its ratio test's tolerance,
+// and needs its second run, taking such pivots).
+const char* const kStoppedRay = R"(NAME          RANDOM
+ROWS
+ N  COST
+ G  R1
+ L  R2
+ E  R3
+ E  R4
+COLUMNS
+    X1        COST      1.007483e-05
+    X1        R1        1.707725e-06
+    X1        R2        1732.6483583
+    X2        COST       1.02163e-05
+    X2        R1         1424.115979
+    X3        COST      249618.45847
+    X3        R2        -5749.616345
+    X3        R3        0.1815113807
+    X4        COST      0.0064218866
+    X4        R1        761607.16064
+    X4        R2        28769.515442
+    X4        R3        -6.20563e-05
+    X5        COST       1.935351041
+    X5        R3        20.700678242
+    X5        R4        1.616715e-06
+    X6        COST      2.252258e-06
+    X6        R4        762183.95912
+    X7        COST      -0.001079115
+    X7        R1        3192.4108744
+    X7        R2        0.0001851839
+    X7        R3        -6.10117e-05
+    X7        R4        -1.86611e-05
+    X8        COST      -1.51014e-05
+    X8        R1        -0.001379766
+    X8        R2        0.0096738611
+    X8        R3        -0.019936768
+    X8        R4        -296.8462968
+    X9        COST      -1.38291e-06
+    X9        R1        -0.001598661
+    X9        R2        187.51006675
+    X9        R3        41.948127987
+    X9        R4         1.63736e-05
+    X10       COST      -2.30831e-05
+    X10       R1        79262.055213
+    X10       R3        5.343983e-06
+    X10       R4        5.109131e-05
+    X11       COST      0.1476707329
+    X11       R1        -0.014711205
+    X11       R2        0.0001317874
+    X11       R4        0.1473264862
+    X12       COST      2.629969e-06
+    X12       R1        0.0011009987
+    X12       R2        -39130.95549
+RHS
+    RHS       R1        2012343.9049
+    RHS       R2        550.67202747
+    RHS       R3        95.074242542
+    RHS       R4        547547.21433
+BOUNDS
+ LO BND       X1        -4.448842777
+ FR BND       X2
+ UP BND       X6        4.6112359806
+ LO BND       X11        -3.50658764
+ UP BND       X12       4.5164051691
+ENDATA
+)";
+
+TEST(VerifyRecovery, RayStoppedByASmallPivotIsSolvedAgain) {
+  lp_model* lp = read_mps_text(kStoppedRay);
+  ASSERT_NE(lp, nullptr);
+  ASSERT_EQ(solved(lp), STAT_OPTIMUM);
+  EXPECT_NEAR(d(lp->best_solution[0]), -7881003.843, 1e-3);
+  EXPECT_GE(lp->recoveries, 1);
+  delete_lp(lp);
+}
