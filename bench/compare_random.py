@@ -14,7 +14,8 @@ Every MILP is also solved with --cutoff just below and just above the
 peers' optimum (the expected verdicts follow from that optimum).
 
 Statuses and objectives (1e-6 relative) are compared. A verdict of ours
-that differs from two peers which agree with each other is a finding;
+that differs from two peers which agree with each other is a finding,
+unless glpsol in rational arithmetic (--exact) sides with ours (LPs only);
 models where the peers disagree are counted apart. The table gives, for
 each setting, the models compared and the findings by kind; with --keep,
 the files of the findings stay in DIR for a closer look.
@@ -289,15 +290,17 @@ def ours(tabsolve, path, args, cwd):
     return (status, value)
 
 
-def glpsol(path, integer, cwd):
-    sol = path + ".glp.sol"
+def glpsol(path, integer, cwd, exact=False):
+    sol = path + (".exact.sol" if exact else ".glp.sol")
     # Without the LP presolver, which cannot tell unbounded from infeasible.
     cmd = ["glpsol", "--mps", path, "-w", sol, "--tmlim", str(TIME_LIMIT)]
-    rc, out, err = run(cmd + ([] if integer else ["--nopresol"]), cwd)
+    cmd += ["--exact"] if exact else [] if integer else ["--nopresol"]
+    rc, out, err = run(cmd, cwd)
     if rc is None:
         return ("timeout", None)
     text = out
-    if "PROBLEM HAS NO PRIMAL FEASIBLE SOLUTION" in text or "LP HAS NO PRIMAL FEASIBLE" in text:
+    if ("PROBLEM HAS NO PRIMAL FEASIBLE SOLUTION" in text or "LP HAS NO PRIMAL FEASIBLE" in text or
+            "PROBLEM HAS NO FEASIBLE SOLUTION" in text):
         return ("infeasible", None)
     if "LP HAS UNBOUNDED PRIMAL SOLUTION" in text or "PROBLEM HAS UNBOUNDED SOLUTION" in text:
         return ("unbounded", None)
@@ -408,6 +411,7 @@ def compare_one(task):
     results = []
     agree = same(g, p, integer)
     truth = g if agree else None
+    exact = None
     if integer and truth is not None and truth[0] == "unbounded":
         # The peers call an integer program unbounded when its relaxation
         # is; whether it has an integer point at all, a boxed copy tells.
@@ -424,7 +428,15 @@ def compare_one(task):
         if truth is None:
             results.append((label, "peers disagree", path, mine, g, p))
             continue
-        results.append((label, None if same(mine, truth, integer) else kind_of(mine, truth), path, mine, truth, p))
+        verdict = None if same(mine, truth, integer) else kind_of(mine, truth)
+        if verdict is not None and not integer:
+            # Rational arithmetic as the referee: the peers' floating point
+            # can be the one that is wrong on these spreads.
+            if exact is None:
+                exact = glpsol(path, False, workdir, exact=True)
+            if same(mine, exact):
+                verdict = "exact arithmetic sides with ours"
+        results.append((label, verdict, path, mine, truth, p))
         if integer:
             for clabel, cutoff, expected in cutoff_cases(truth):
                 mine = ours(tabsolve, path, args + ["--cutoff", repr(cutoff)], workdir)
@@ -455,19 +467,23 @@ def main():
         for made, results in pool.map(compare_one, tasks):
             made_counts[made] = made_counts.get(made, 0) + 1
             for label, verdict, path, mine, truth, extra in results:
-                row = table.setdefault(label, {"models": 0, "peers disagree": 0, "kinds": {}})
+                row = table.setdefault(label, {"models": 0, "peers disagree": 0, "exact": 0, "kinds": {}})
                 row["models"] += 1
                 if verdict == "peers disagree":
                     row["peers disagree"] += 1
+                elif verdict == "exact arithmetic sides with ours":
+                    row["exact"] += 1
                 elif verdict is not None:
                     row["kinds"][verdict] = row["kinds"].get(verdict, 0) + 1
                     findings.append((label, verdict, path, mine, truth, extra))
     print(f"models made: " + ", ".join(f"{k} {v}" for k, v in sorted(made_counts.items())))
-    print(f"{'setting':<36} {'models':>6} {'peers≠':>6} {'found':>6}  kinds")
+    print("peers≠: the two peers disagree; exact: both peers differ from ours, and glpsol's")
+    print("rational arithmetic agrees with ours; found: ours differs from two agreeing peers")
+    print(f"{'setting':<36} {'models':>6} {'peers≠':>6} {'exact':>6} {'found':>6}  kinds")
     for label, row in table.items():
         found = sum(row["kinds"].values())
         kinds = "; ".join(f"{k}: {v}" for k, v in sorted(row["kinds"].items()))
-        print(f"{label:<36} {row['models']:>6} {row['peers disagree']:>6} {found:>6}  {kinds}")
+        print(f"{label:<36} {row['models']:>6} {row['peers disagree']:>6} {row['exact']:>6} {found:>6}  {kinds}")
     if args.verbose:
         for label, verdict, path, mine, truth, extra in findings:
             print(f"{os.path.basename(path)} [{label}] {verdict}: ours {mine} peers {truth} ({extra})")
