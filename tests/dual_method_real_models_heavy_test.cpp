@@ -98,7 +98,9 @@ TEST(DualMethodNetlib, EveryModelReachesTheKnownOptimum) {
         // On etamacro and scsd8 the engine's optimum (in double) misses the
         // check of its duals, so the careful path solves the LP again.
         const bool rechecked = k.name == "etamacro" || k.name == "scsd8";
-        if (!rechecked) EXPECT_EQ(lp->recoveries, 0) << "the careful path had to step in";
+        if (!rechecked) {
+          EXPECT_EQ(lp->recoveries, 0) << "the careful path had to step in";
+        }
       }
       delete_lp(lp);
     }
