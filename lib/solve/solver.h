@@ -315,6 +315,10 @@ bool break_off_requested();
 
 short is_int(Real value);
 void construct_solution(Real* sol);
+// The rows of sol[0..Rows] (zero on entry) from its column values
+// sol[Rows + 1..Sum], in the caller's units and sign; construct_solution's
+// last step, shared with the dual method.
+void add_row_activities(Real* sol);
 void calculate_duals();
 int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas);
 // The best-bound search from the model's bounds and stored basis; returns

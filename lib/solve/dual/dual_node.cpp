@@ -164,22 +164,8 @@ void fill_solution(const DualResult& r, const Real* upbo, const Real* lowbo, Rea
     if (r.basis[j - 1] == VarStatus::at_lower) x = lowbo[v];
     if (r.basis[j - 1] == VarStatus::at_upper) x = upbo[v];
     sol[v] = scaled ? x * scale[v] : x;
-    if (x == 0) continue;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
-      const int i = Mat[k].row_nr;
-      if (scaled)
-        sol[i] += (sol[v] / scale[v]) * (Mat[k].value / scale[i]);
-      else
-        sol[i] += sol[v] * Mat[k].value;
-    }
   }
-  const short* negated = Lp->row_negated.data();
-  for (int i = 0; i <= Rows; i++) {
-    if (std::fabs(sol[i]) < Epsb)
-      sol[i] = 0;
-    else if (negated[i])
-      sol[i] = -sol[i];
-  }
+  add_row_activities(sol);
 }
 
 // The engine's ray (and the feasible point it leaves from), likewise.

@@ -37,6 +37,12 @@ void construct_solution(Real* sol) {
   }
   for (int v = Rows + 1; v <= Sum; v++)
     if (!Basis[v] && !Lower[v]) sol[v] += scaled ? Upbo[v] * scale[v] : Upbo[v];
+  add_row_activities(sol);
+}
+
+void add_row_activities(Real* sol) {
+  const bool scaled = Lp->scaling_active;
+  const Real* scale = scaled ? Lp->scale.data() : nullptr;
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     if (sol[v] == 0) continue;
