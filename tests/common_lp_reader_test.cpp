@@ -11,15 +11,6 @@
 
 namespace {
 
-lp_model* read_text(const std::string& text) {
-  FILE* stream = std::tmpfile();
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::rewind(stream);
-  lp_model* lp = read_common_lp(stream);
-  std::fclose(stream);
-  return lp;
-}
-
 // The record in a few words: sense, each row as "name: coefficients kind
 // rh [range R]", each column as "name [lower, upper] int".
 std::string describe(lp_model* lp) {
@@ -128,7 +119,7 @@ TEST(CommonLpReader, ReadsEachFeature) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     testing::internal::CaptureStderr();
-    lp_model* lp = read_text(c.text);
+    lp_model* lp = read_common_lp_text(c.text);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(describe(lp), c.model);
     delete_lp(lp);
@@ -137,7 +128,8 @@ TEST(CommonLpReader, ReadsEachFeature) {
 
 TEST(CommonLpReader, NotesWhatTheRecordCannotHold) {
   testing::internal::CaptureStderr();
-  lp_model* lp = read_text("Minimize\n x + 4.5\nSubject To\n x >= 1\nBounds\n x free\nEnd\n");
+  lp_model* lp =
+      read_common_lp_text("Minimize\n x + 4.5\nSubject To\n x >= 1\nBounds\n x free\nEnd\n");
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err,
             "note: columns without a lower bound are split as the MPS readers split them (x, and "
@@ -203,15 +195,17 @@ TEST(CommonLpReaderDeathTest, RefusesWithTheLine) {
   // clang-format on
   for (const Refusal& r : kRefusals) {
     SCOPED_TRACE(r.what);
-    EXPECT_EXIT(read_text(r.text), testing::ExitedWithCode(1), exactly(r.message));
+    EXPECT_EXIT(read_common_lp_text(r.text), testing::ExitedWithCode(1), exactly(r.message));
   }
 }
 
 TEST(CommonLpReader, ReadsLongLinesInLinearTime) {
   // One objective line of 200,000 terms, and a row of them.
   std::string terms;
-  for (int j = 0; j < 200000; j++) terms += " + " + std::to_string(j % 7 + 1) + " x" + std::to_string(j);
-  lp_model* lp = read_text("Minimize\n" + terms + "\nSubject To\n c:" + terms + " >= 1\nEnd\n");
+  for (int j = 0; j < 200000; j++)
+    terms += " + " + std::to_string(j % 7 + 1) + " x" + std::to_string(j);
+  lp_model* lp =
+      read_common_lp_text("Minimize\n" + terms + "\nSubject To\n c:" + terms + " >= 1\nEnd\n");
   EXPECT_EQ(lp->columns, 200000);
   EXPECT_EQ(lp->non_zeros, 400000);
   delete_lp(lp);

@@ -74,7 +74,8 @@ std::string differences(const lp_model* a, const lp_model* b) {
   for (int j = 1; j <= a->columns; j++) {
     const std::string& name = a->col_names[j];
     const bool kept = dialect_name(name) && seen[name]++ == 0;
-    if (kept && name != b->col_names[j]) out << "column " << j << " name " << b->col_names[j] << "\n";
+    if (kept && name != b->col_names[j])
+      out << "column " << j << " name " << b->col_names[j] << "\n";
     const int ka = a->rows + j, kb = b->rows + j;
     if (as_double(a->orig_lowbo[ka]) != as_double(b->orig_lowbo[kb]) ||
         as_double(a->orig_upbo[ka]) != as_double(b->orig_upbo[kb]))
@@ -83,15 +84,6 @@ std::string differences(const lp_model* a, const lp_model* b) {
     if (user_entries(a, j) != user_entries(b, j)) out << "column " << name << " coefficients\n";
   }
   return out.str();
-}
-
-lp_model* read_text(const std::string& text) {
-  FILE* stream = std::tmpfile();
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::rewind(stream);
-  lp_model* lp = read_common_lp(stream);
-  std::fclose(stream);
-  return lp;
 }
 
 TEST(CommonLpRoundTrip, EverySharedModelReadsBackTheSame) {
@@ -115,7 +107,7 @@ TEST(CommonLpRoundTrip, EverySharedModelReadsBackTheSame) {
         text.append(buffer, got);
       std::fclose(text_file);
       testing::internal::CaptureStderr();
-      lp_model* again = read_text(text);
+      lp_model* again = read_common_lp_text(text);
       const std::string reader_err = testing::internal::GetCapturedStderr();
       EXPECT_EQ(reader_err, "");
       EXPECT_EQ(differences(original, again), "");

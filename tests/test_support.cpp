@@ -1,7 +1,5 @@
 #include "test_support.h"
 
-#include "tabmodel.h"
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "tabmodel.h"
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -149,4 +149,13 @@ std::string printf_fitted(double value, int width) {
     if (static_cast<int>(text.size()) <= width) return text;
   }
   return value == 0 ? exact : printf_digits(value, 6, false);
+}
+
+lp_model* read_common_lp_text(const std::string& text) {
+  FILE* stream = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::rewind(stream);
+  lp_model* lp = read_common_lp(stream);
+  std::fclose(stream);
+  return lp;
 }

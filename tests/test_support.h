@@ -27,6 +27,10 @@ RunResult run_program(const std::string& name, const std::string& input,
 RunResult run_program_on_file(const std::string& name, const std::string& input_path,
                               const std::vector<std::string>& args = {});
 
+// The model the common LP reader reads from `text` (through a scratch stream).
+struct lp_model;
+lp_model* read_common_lp_text(const std::string& text);
+
 // The folder of public MPS models, and whether it is there.
 std::string data_dir();
 bool have_data();
