@@ -24,6 +24,14 @@ constexpr double kPivotTolerance = 1e-7;   // smallest |pivot| of either ratio t
 constexpr double kDropTolerance = 1e-14;   // entries below are dropped from sparse results
 constexpr double kMinWeight = 1e-6;        // floor of the steepest-edge weights
 
+// A breakpoint of the dual ratio test: d_k falls by t * alpha along the
+// dual ray and reaches 0 at t = ratio.
+struct Breakpoint {
+  int k;
+  double alpha;
+  double ratio;
+};
+
 // What a run of one of the loops ended with.
 enum class Outcome { optimal, infeasible, unbounded, limit, broken_off, failed, restart, rejected };
 
@@ -53,10 +61,14 @@ struct DualSimplex::Engine {
   // Work vectors.
   SparseVector column, rho, tau, flips;
   std::vector<double> pivot_row;  // [nt], alpha^ of the pivot row (nonbasic entries)
-  std::vector<int> pivot_list;    // its nonzeros
+  std::vector<int> pivot_list;      // [nt], its nonzeros in the first pivot_count
+  int pivot_count = 0;
   std::vector<char> in_list;      // [nt]
   std::vector<char> rejected;     // [nt], passed over by the ratio test until the next pivot
   std::vector<int> rejected_list;
+  std::vector<Breakpoint> breakpoints;  // of the last pivot row built with a direction
+  double harris_bound = kInf;           // Harris' first bound over them
+  bool breakpoints_pruned = false;      // some beyond that bound were left out
 
   // Statistics and limits of the current solve.
   long iterations = 0;
@@ -83,10 +95,14 @@ struct DualSimplex::Engine {
   void compute_primal();
   void compute_dual();
   void load_column(int k, SparseVector& v) const;
-  void compute_pivot_row();  // from rho
   double primal_infeasibility(int k) const;
   double max_primal_infeasibility() const;
   int count_dual_infeasible(bool boxed_too) const;
+
+  // pivot_row.cpp: the pivot row from rho, and the breakpoints of
+  // direction * alpha^ (direction +1 or -1, the sign of the dual ray).
+  void compute_pivot_row();
+  void collect_breakpoints(double direction, bool prune);
 
   // dual_iteration.cpp: pricing, the ratio test and one iteration.
   int choose_leaving_row() const;

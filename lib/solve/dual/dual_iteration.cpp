@@ -49,15 +49,6 @@ int DualSimplex::Engine::choose_leaving_row() const {
   return best;
 }
 
-namespace {
-
-struct Candidate {
-  int k;
-  double alpha;  // s * alpha^: the reduced cost falls by t * alpha along the ray
-};
-
-}  // namespace
-
 Outcome DualSimplex::Engine::dual_iteration() {
   const int p = choose_leaving_row();
   if (p < 0) return Outcome::optimal;
@@ -71,41 +62,24 @@ Outcome DualSimplex::Engine::dual_iteration() {
   factor.btran(rho);
   rho.tidy(kDropTolerance);
   compute_pivot_row();
+  collect_breakpoints(s, true);
 
-  // The breakpoints.
-  static thread_local std::vector<Candidate> cand;
-  cand.clear();
-  for (int k : pivot_list) {
-    if (status[k] == VarStatus::basic || lower[k] == upper[k] || rejected[k]) continue;
-    const double a = s * pivot_row[k];
-    if (std::fabs(a) < kPivotTolerance) continue;
-    const VarStatus st = status[k];
-    if ((st == VarStatus::at_lower && a > 0) || (st == VarStatus::at_upper && a < 0) ||
-        st == VarStatus::at_zero)
-      cand.push_back({k, a});
-  }
-
-  // Harris groups, flipped while the slope stays positive.
+  // Harris groups, flipped while the slope stays positive. The first
+  // group's bound came with the breakpoints.
+  std::vector<Breakpoint>& cand = breakpoints;
   static thread_local std::vector<int> flipped;
   flipped.clear();
   int q = -1;
   double t = 0;
   size_t live = cand.size();
+  double bound = harris_bound;
   while (live > 0) {
-    double bound = kInf;
-    for (size_t c = 0; c < live; c++) {
-      const Candidate& cd = cand[c];
-      const double dk = status[cd.k] == VarStatus::at_zero ? 0.0 : d[cd.k];
-      const double harris = (dk * (cd.alpha > 0 ? 1 : -1) + kDualTolerance) / std::fabs(cd.alpha);
-      bound = std::min(bound, harris);
-    }
     double drop = 0;
     int best = -1;
     double best_alpha = 0;
     for (size_t c = 0; c < live; c++) {
-      const Candidate& cd = cand[c];
-      const double ratio = status[cd.k] == VarStatus::at_zero ? 0.0 : d[cd.k] / cd.alpha;
-      if (ratio > bound) continue;
+      const Breakpoint& cd = cand[c];
+      if (cd.ratio > bound) continue;
       drop += std::fabs(cd.alpha) * (upper[cd.k] - lower[cd.k]);
       if (std::fabs(cd.alpha) > best_alpha) {
         best_alpha = std::fabs(cd.alpha);
@@ -114,22 +88,34 @@ Outcome DualSimplex::Engine::dual_iteration() {
     }
     if (best < 0) break;  // cannot happen: the smallest ratio lies within the bound
     if (slope - drop > kPrimalTolerance && std::isfinite(drop)) {
-      // The whole group flips; the step goes on.
+      if (breakpoints_pruned) {
+        // The step goes past the first group: every breakpoint is wanted.
+        collect_breakpoints(s, false);
+        live = cand.size();
+        bound = harris_bound;
+        continue;
+      }
+      // The whole group flips; the step goes on, with the next bound.
       slope -= drop;
       size_t keep = 0;
+      double next_bound = kInf;
       for (size_t c = 0; c < live; c++) {
-        const Candidate& cd = cand[c];
-        const double ratio = status[cd.k] == VarStatus::at_zero ? 0.0 : d[cd.k] / cd.alpha;
-        if (ratio > bound)
+        const Breakpoint& cd = cand[c];
+        if (cd.ratio > bound) {
           cand[keep++] = cd;
-        else
+          const double dk = status[cd.k] == VarStatus::at_zero ? 0.0 : d[cd.k];
+          next_bound = std::min(next_bound, (dk * (cd.alpha > 0 ? 1 : -1) + kDualTolerance) /
+                                                std::fabs(cd.alpha));
+        } else {
           flipped.push_back(cd.k);
+        }
       }
       live = keep;
+      bound = next_bound;
       continue;
     }
     q = cand[best].k;
-    t = status[q] == VarStatus::at_zero ? 0.0 : d[q] / cand[best].alpha;
+    t = cand[best].ratio;
     break;
   }
   if (q < 0) {
@@ -219,10 +205,11 @@ Outcome DualSimplex::Engine::dual_iteration() {
 
   // The dual step.
   if (t != 0) {
-    for (int k : pivot_list) {
-      if (status[k] == VarStatus::basic) continue;
-      d[k] -= t * s * pivot_row[k];
-    }
+    const double step = t * s;
+    const int* list = pivot_list.data();
+    const double* alpha = pivot_row.data();
+    double* dk = d.data();
+    for (int c = 0; c < pivot_count; c++) dk[list[c]] -= step * alpha[list[c]];
   }
   d[leaving] = -s * t;
   d[q] = 0;

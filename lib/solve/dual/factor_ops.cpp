@@ -1,18 +1,10 @@
 // The dual method's products with the basis: factorisation (a singular
 // basis gives its dependent columns up for logicals), the basic values and
-// the reduced costs computed afresh, and the pivot row, by rows where the
-// btran result is sparse and by columns where it is not.
+// the reduced costs computed afresh (the pivot row is in pivot_row.cpp).
 #include <algorithm>
 #include <cmath>
 
 #include "dual_engine.h"
-
-namespace {
-// The pivot row is formed row-wise while the rows rho touches hold fewer
-// entries than this share of the matrix (a scattered add costs more than a
-// product term).
-constexpr double kRowWiseShare = 0.2;
-}  // namespace
 
 bool DualSimplex::Engine::refactor() {
   std::vector<int> dropped;
@@ -84,56 +76,6 @@ void DualSimplex::Engine::compute_dual() {
   for (int i = 0; i < m; i++) d[n + i] = status[n + i] == VarStatus::basic ? 0 : -rho.value[i];
   rho.clear();
   std::fill(rho.value.begin(), rho.value.end(), 0.0);
-}
-
-// pivot_row[k] = rho . column k for the nonbasic k, listed in pivot_list.
-void DualSimplex::Engine::compute_pivot_row() {
-  for (int k : pivot_list) {
-    pivot_row[k] = 0;
-    in_list[k] = 0;
-  }
-  pivot_list.clear();
-  // By rows the work is the length of the rows rho touches, by columns the
-  // whole matrix: the cheaper way is taken.
-  long row_work = 0;
-  for (int t = 0; t < rho.count; t++) row_work += row_start[rho.index[t] + 1] - row_start[rho.index[t]];
-  if (row_work < kRowWiseShare * col_start[n]) {
-    for (int t = 0; t < rho.count; t++) {
-      const int i = rho.index[t];
-      const double r = rho.value[i];
-      if (r == 0) continue;
-      for (int e = row_start[i]; e < row_start[i + 1]; e++) {
-        const int j = row_col[e];
-        if (!in_list[j]) {
-          in_list[j] = 1;
-          pivot_list.push_back(j);
-        }
-        pivot_row[j] += r * row_value[e];
-      }
-      const int k = n + i;
-      in_list[k] = 1;
-      pivot_list.push_back(k);
-      pivot_row[k] = r;
-    }
-  } else {
-    for (int j = 0; j < n; j++) {
-      if (status[j] == VarStatus::basic) continue;
-      double s = 0;
-      for (int e = col_start[j]; e < col_start[j + 1]; e++) s += value[e] * rho.value[row_index[e]];
-      if (s != 0) {
-        in_list[j] = 1;
-        pivot_list.push_back(j);
-        pivot_row[j] = s;
-      }
-    }
-    for (int i = 0; i < m; i++) {
-      if (rho.value[i] == 0) continue;
-      const int k = n + i;
-      in_list[k] = 1;
-      pivot_list.push_back(k);
-      pivot_row[k] = rho.value[i];
-    }
-  }
 }
 
 double DualSimplex::Engine::primal_infeasibility(int k) const {

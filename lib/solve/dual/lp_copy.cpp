@@ -99,7 +99,8 @@ void DualSimplex::Engine::load(const LpData& lp, bool scale) {
   tau.resize(m);
   flips.resize(m);
   pivot_row.assign(nt, 0.0);
-  pivot_list.clear();
+  pivot_list.assign(nt, 0);
+  pivot_count = 0;
   in_list.assign(nt, 0);
   rejected.assign(nt, 0);
   rejected_list.clear();

@@ -120,10 +120,7 @@ Outcome DualSimplex::Engine::primal_loop() {
     }
     x[q] += dir * theta;
     const double td = d[q] / alpha_pq;
-    for (int k : pivot_list) {
-      if (status[k] == VarStatus::basic) continue;
-      d[k] -= td * pivot_row[k];
-    }
+    for (int c = 0; c < pivot_count; c++) d[pivot_list[c]] -= td * pivot_row[pivot_list[c]];
     d[leaving] = -td;
     d[q] = 0;
     basic[p] = q;
