@@ -63,12 +63,19 @@ struct DualSimplex::Engine {
   std::vector<double> pivot_row;  // [nt], alpha^ of the pivot row (nonbasic entries)
   std::vector<int> pivot_list;      // [nt], its nonzeros in the first pivot_count
   int pivot_count = 0;
-  std::vector<char> in_list;      // [nt]
+  std::vector<char> in_list;      // [nt], set by the row-wise pivot row only
+  bool in_list_used = false;
+  bool row_in_runs = false;       // the row's outcomes come in long runs (see pivot_row.cpp)
   std::vector<char> rejected;     // [nt], passed over by the ratio test until the next pivot
   std::vector<int> rejected_list;
   std::vector<Breakpoint> breakpoints;  // of the last pivot row built with a direction
   double harris_bound = kInf;           // Harris' first bound over them
   bool breakpoints_pruned = false;      // some beyond that bound were left out
+  std::vector<int> screened;            // [nt], work lists of collect_breakpoints
+  std::vector<double> screened_alpha;   // [nt]
+  std::vector<int> scan_columns;        // every nonbasic column and a few basic ones
+  std::vector<char> in_scan;            // [n]
+  bool scan_valid = false;
 
   // Statistics and limits of the current solve.
   long iterations = 0;
@@ -103,6 +110,8 @@ struct DualSimplex::Engine {
   // direction * alpha^ (direction +1 or -1, the sign of the dual ray).
   void compute_pivot_row();
   void collect_breakpoints(double direction, bool prune);
+  void rebuild_scan_columns();
+  void note_nonbasic_column(int k);  // k has just left the basis
 
   // dual_iteration.cpp: pricing, the ratio test and one iteration.
   int choose_leaving_row() const;

@@ -219,6 +219,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
   position[q] = p;
   position[leaving] = -1;
   status[q] = VarStatus::basic;
+  note_nonbasic_column(leaving);
   status[leaving] = to_lower ? VarStatus::at_lower : VarStatus::at_upper;
   if (lower[leaving] == upper[leaving]) status[leaving] = VarStatus::at_lower;
   iterations++;

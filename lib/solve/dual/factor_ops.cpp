@@ -25,6 +25,7 @@ bool DualSimplex::Engine::refactor() {
     std::fill(weight.begin(), weight.end(), 1.0);
   }
   factor_valid = true;
+  scan_valid = false;  // sorted afresh, and the columns dropped above listed
   return true;
 }
 

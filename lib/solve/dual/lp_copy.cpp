@@ -101,6 +101,8 @@ void DualSimplex::Engine::load(const LpData& lp, bool scale) {
   pivot_row.assign(nt, 0.0);
   pivot_list.assign(nt, 0);
   pivot_count = 0;
+  screened.assign(nt, 0);
+  screened_alpha.assign(nt, 0.0);
   in_list.assign(nt, 0);
   rejected.assign(nt, 0);
   rejected_list.clear();
@@ -117,6 +119,7 @@ void DualSimplex::Engine::load(const LpData& lp, bool scale) {
   }
   for (int j = 0; j < n; j++) place_nonbasic(j);
   factor_valid = false;
+  scan_valid = false;
 }
 
 void DualSimplex::Engine::build_row_copy() {
@@ -216,6 +219,7 @@ bool DualSimplex::set_basis(const std::vector<VarStatus>& status) {
   }
   std::fill(e.weight.begin(), e.weight.end(), 1.0);
   e.factor_valid = false;
+  e.scan_valid = false;
   return true;
 }
 

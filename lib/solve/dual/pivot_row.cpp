@@ -21,6 +21,9 @@ namespace {
 // entries than this share of the matrix (a scattered add costs more than a
 // product term).
 constexpr double kRowWiseShare = 0.2;
+// Below this share of basic columns the pivot row runs over the columns
+// in order.
+constexpr double kFewBasicColumns = 0.1;
 // A breakpoint is pruned only when its ratio lies this clearly beyond the
 // bound (the test multiplies where the ratio divides).
 constexpr double kPruneMargin = 1 + 1e-9;
@@ -39,40 +42,74 @@ void DualSimplex::Engine::collect_breakpoints(double direction, bool prune) {
   const int* list = pivot_list.data();
   const double* row = pivot_row.data();
   double bound = kInf;
-  for (int c = 0; c < pivot_count; c++) {
-    const int k = list[c];
-    const double alpha = direction * row[k];
+  // One breakpoint: kept unless pruned, fixed or rejected.
+  auto consider = [&](int k, double alpha, bool at_zero) {
     const double size = std::fabs(alpha);
-    if (size < kPivotTolerance) continue;
-    const VarStatus sk = st[k];
-    if ((sk == VarStatus::at_lower && alpha <= 0) || (sk == VarStatus::at_upper && alpha >= 0)) continue;
-    const bool at_zero = sk == VarStatus::at_zero;
     const double dk = at_zero ? 0.0 : dk_of[k];
     const double toward = dk * (alpha > 0 ? 1 : -1);  // ratio * size, without the division
     if (prune && toward > bound * size * kPruneMargin) {
       breakpoints_pruned = true;
-      continue;
+      return;
     }
-    if (lower[k] == upper[k] || (check_rejected && rejected[k])) continue;
+    if (lower[k] == upper[k] || (check_rejected && rejected[k])) return;
     breakpoints.push_back({k, alpha, at_zero ? 0.0 : dk / alpha});
     bound = std::min(bound, (toward + kDualTolerance) / size);
+  };
+  if (row_in_runs) {
+    // Long runs of one outcome: a branch predicts them.
+    for (int c = 0; c < pivot_count; c++) {
+      const int k = list[c];
+      const double alpha = direction * row[k];
+      if (std::fabs(alpha) < kPivotTolerance) continue;
+      const VarStatus sk = st[k];
+      if ((sk == VarStatus::at_lower && alpha <= 0) || (sk == VarStatus::at_upper && alpha >= 0)) continue;
+      consider(k, alpha, sk == VarStatus::at_zero);
+    }
+    harris_bound = bound;
+    return;
+  }
+  // Otherwise first, without a branch (which way an entry goes is a coin
+  // toss), the entries whose reduced cost moves toward its wrong side, with
+  // their alpha and a free variable's index complemented, so that the
+  // second pass reads neither array again.
+  int* side = screened.data();
+  double* side_alpha = screened_alpha.data();
+  int count = 0;
+  for (int c = 0; c < pivot_count; c++) {
+    const int k = list[c];
+    const double alpha = direction * row[k];
+    const VarStatus sk = st[k];
+    const bool at_zero = sk == VarStatus::at_zero;
+    const bool wrong_way = (sk == VarStatus::at_lower) & (alpha > 0);
+    const bool wrong_way_up = (sk == VarStatus::at_upper) & (alpha < 0);
+    side[count] = at_zero ? ~k : k;
+    side_alpha[count] = alpha;
+    count += (std::fabs(alpha) >= kPivotTolerance) & (wrong_way | wrong_way_up | at_zero);
+  }
+  for (int c = 0; c < count; c++) {
+    const bool at_zero = side[c] < 0;
+    consider(at_zero ? ~side[c] : side[c], side_alpha[c], at_zero);
   }
   harris_bound = bound;
 }
 
 void DualSimplex::Engine::compute_pivot_row() {
-  for (int c = 0; c < pivot_count; c++) {
-    pivot_row[pivot_list[c]] = 0;
-    in_list[pivot_list[c]] = 0;
-  }
   int* list = pivot_list.data();
   double* row = pivot_row.data();
+  for (int c = 0; c < pivot_count; c++) row[list[c]] = 0;
+  if (in_list_used) {
+    char* listed = in_list.data();
+    for (int c = 0; c < pivot_count; c++) listed[list[c]] = 0;
+    in_list_used = false;
+  }
   const VarStatus* st = status.data();
   int count = 0;
 
   long row_work = 0;
   for (int t = 0; t < rho.count; t++) row_work += row_start[rho.index[t] + 1] - row_start[rho.index[t]];
   if (row_work < kRowWiseShare * col_start[n]) {
+    in_list_used = true;
+    row_in_runs = true;
     for (int t = 0; t < rho.count; t++) {
       const int i = rho.index[t];
       const double r = rho.value[i];
@@ -106,19 +143,39 @@ void DualSimplex::Engine::compute_pivot_row() {
     return;
   }
 
-  // The products of the nonbasic columns.
+  // The products of the nonbasic columns. Where few columns are basic (the
+  // many columns of a wide model) the columns are taken in order and each
+  // outcome by a branch, which then predicts well: long runs of columns
+  // share their rows' rho. Elsewhere the columns come from a list of the
+  // nonbasic ones, so that neither the basic columns' products nor a
+  // coin-toss branch on each column's status is paid for, and the list
+  // grows without a branch on the outcome.
   const double* r = rho.value.data();
   const int* start = col_start.data();
   const int* index = row_index.data();
   const double* entry = value.data();
-  const int columns = n;
-  for (int j = 0; j < columns; j++) {
-    if (st[j] == VarStatus::basic) continue;
-    double s = 0;
-    for (int e = start[j], end = start[j + 1]; e < end; e++) s += entry[e] * r[index[e]];
-    if (s == 0) continue;
-    row[j] = s;
-    list[count++] = j;
+  int basic_columns = 0;
+  for (int p = 0; p < m; p++) basic_columns += basic[p] < n;
+  row_in_runs = basic_columns < kFewBasicColumns * n;
+  if (row_in_runs) {
+    for (int j = 0; j < n; j++) {
+      if (st[j] == VarStatus::basic) continue;
+      double s = 0;
+      for (int e = start[j], end = start[j + 1]; e < end; e++) s += entry[e] * r[index[e]];
+      if (s == 0) continue;
+      row[j] = s;
+      list[count++] = j;
+    }
+  } else {
+    if (!scan_valid) rebuild_scan_columns();
+    for (const int j : scan_columns) {
+      if (st[j] == VarStatus::basic) continue;  // entered since the list was built
+      double s = 0;
+      for (int e = start[j], end = start[j + 1]; e < end; e++) s += entry[e] * r[index[e]];
+      row[j] = s;
+      list[count] = j;
+      count += s != 0;
+    }
   }
   for (int i = 0; i < m; i++) {
     const int k = n + i;
@@ -127,4 +184,24 @@ void DualSimplex::Engine::compute_pivot_row() {
     list[count++] = k;
   }
   pivot_count = count;
+}
+
+// Every nonbasic column, in order; columns that leave the basis later are
+// appended (note_nonbasic_column), those that enter are skipped, until the
+// next factorisation sorts the list afresh.
+void DualSimplex::Engine::rebuild_scan_columns() {
+  scan_columns.clear();
+  in_scan.assign(n, 0);
+  for (int j = 0; j < n; j++)
+    if (status[j] != VarStatus::basic) {
+      scan_columns.push_back(j);
+      in_scan[j] = 1;
+    }
+  scan_valid = true;
+}
+
+void DualSimplex::Engine::note_nonbasic_column(int k) {
+  if (k >= n || !scan_valid || in_scan[k]) return;
+  in_scan[k] = 1;
+  scan_columns.push_back(k);
 }

@@ -127,6 +127,7 @@ Outcome DualSimplex::Engine::primal_loop() {
     position[q] = p;
     position[leaving] = -1;
     status[q] = VarStatus::basic;
+    note_nonbasic_column(leaving);
     status[leaving] = leaves_to_lower ? VarStatus::at_lower : VarStatus::at_upper;
     place_nonbasic(leaving);
     weight[p] = 1.0;
