@@ -54,6 +54,7 @@ struct DualSimplex::Engine {
   std::vector<double> x;          // [nt]
   std::vector<double> d;          // [nt], reduced costs (0 for basic)
   std::vector<double> weight;     // [m], dual steepest-edge weights
+  std::vector<double> infeasibility_squared;  // [m], of the basic values (pricing)
   BasisFactor factor;
   bool factor_valid = false;
   bool costs_changed = true;  // work_cost differs from cost
@@ -73,6 +74,8 @@ struct DualSimplex::Engine {
   bool breakpoints_pruned = false;      // some beyond that bound were left out
   std::vector<int> screened;            // [nt], work lists of collect_breakpoints
   std::vector<double> screened_alpha;   // [nt]
+  int screened_count = 0;
+  bool screened_ready = false;          // screened holds the current row's
   std::vector<int> scan_columns;        // every nonbasic column and a few basic ones
   std::vector<char> in_scan;            // [n]
   bool scan_valid = false;
@@ -108,12 +111,15 @@ struct DualSimplex::Engine {
 
   // pivot_row.cpp: the pivot row from rho, and the breakpoints of
   // direction * alpha^ (direction +1 or -1, the sign of the dual ray).
-  void compute_pivot_row();
+  void compute_pivot_row(double direction = 0);
   void collect_breakpoints(double direction, bool prune);
+  void screen_breakpoints(double direction);
   void rebuild_scan_columns();
   void note_nonbasic_column(int k);  // k has just left the basis
 
   // dual_iteration.cpp: pricing, the ratio test and one iteration.
+  void update_infeasibility(int p);
+  void update_all_infeasibilities();
   int choose_leaving_row() const;
   Outcome dual_iteration();
   Outcome dual_loop();

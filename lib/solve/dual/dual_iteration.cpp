@@ -28,19 +28,31 @@ constexpr double kPivotAgreement = 1e-7;
 constexpr int kMaxRefactorsInRow = 3;
 }  // namespace
 
+// The squared infeasibility of the basic variable at position p, 0 within
+// the tolerance; kept for every position as the basic values change, so
+// that pricing reads one array in order.
+void DualSimplex::Engine::update_infeasibility(int p) {
+  const int k = basic[p];
+  double infeasibility = 0;
+  if (x[k] < lower[k] - kPrimalTolerance)
+    infeasibility = lower[k] - x[k];
+  else if (x[k] > upper[k] + kPrimalTolerance)
+    infeasibility = x[k] - upper[k];
+  infeasibility_squared[p] = infeasibility * infeasibility;
+}
+
+void DualSimplex::Engine::update_all_infeasibilities() {
+  for (int p = 0; p < m; p++) update_infeasibility(p);
+}
+
 int DualSimplex::Engine::choose_leaving_row() const {
   int best = -1;
   double best_score = 0;
+  const double* squared = infeasibility_squared.data();
+  const double* w = weight.data();
   for (int p = 0; p < m; p++) {
-    const int k = basic[p];
-    double infeasibility;
-    if (x[k] < lower[k] - kPrimalTolerance)
-      infeasibility = lower[k] - x[k];
-    else if (x[k] > upper[k] + kPrimalTolerance)
-      infeasibility = x[k] - upper[k];
-    else
-      continue;
-    const double score = infeasibility * infeasibility / weight[p];
+    if (squared[p] == 0) continue;
+    const double score = squared[p] / w[p];
     if (score > best_score) {
       best_score = score;
       best = p;
@@ -61,7 +73,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
   rho.add(p, 1.0);
   factor.btran(rho);
   rho.tidy(kDropTolerance);
-  compute_pivot_row();
+  compute_pivot_row(s);
   collect_breakpoints(s, true);
 
   // Harris groups, flipped while the slope stays positive. The first
@@ -164,6 +176,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
     for (int c = 0; c < flips.count; c++) {
       const int pos = flips.index[c];
       x[basic[pos]] -= flips.value[pos];
+      update_infeasibility(pos);
     }
     flips.clear();
   }
@@ -188,6 +201,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
     const double a = column.value[pos];
     if (a == 0) continue;
     x[basic[pos]] -= theta * a;
+    update_infeasibility(pos);
     if (pos != p) {
       const double ratio = a / alpha_pq;
       if (devex) {
@@ -220,6 +234,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
   position[leaving] = -1;
   status[q] = VarStatus::basic;
   note_nonbasic_column(leaving);
+  update_infeasibility(p);
   status[leaving] = to_lower ? VarStatus::at_lower : VarStatus::at_upper;
   if (lower[leaving] == upper[leaving]) status[leaving] = VarStatus::at_lower;
   iterations++;
@@ -236,6 +251,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
 Outcome DualSimplex::Engine::dual_loop() {
   int refactors_in_row = 0;
   long last_iterations = iterations;
+  update_all_infeasibilities();  // the bounds may have changed since
   for (;;) {
     if (stop_requested()) return Outcome::broken_off;
     if (options->iteration_limit >= 0 && iterations >= options->iteration_limit)

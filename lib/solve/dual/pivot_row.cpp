@@ -36,64 +36,71 @@ constexpr double kPruneMargin = 1 + 1e-9;
 void DualSimplex::Engine::collect_breakpoints(double direction, bool prune) {
   breakpoints.clear();
   breakpoints_pruned = false;
+  if (!screened_ready) screen_breakpoints(direction);
   const bool check_rejected = !rejected_list.empty();
-  const VarStatus* st = status.data();
   const double* dk_of = d.data();
-  const int* list = pivot_list.data();
-  const double* row = pivot_row.data();
+  const int* side = screened.data();
+  const double* side_alpha = screened_alpha.data();
   double bound = kInf;
-  // One breakpoint: kept unless pruned, fixed or rejected.
-  auto consider = [&](int k, double alpha, bool at_zero) {
+  for (int c = 0; c < screened_count; c++) {
+    const bool at_zero = side[c] < 0;
+    const int k = at_zero ? ~side[c] : side[c];
+    const double alpha = side_alpha[c];
     const double size = std::fabs(alpha);
     const double dk = at_zero ? 0.0 : dk_of[k];
     const double toward = dk * (alpha > 0 ? 1 : -1);  // ratio * size, without the division
     if (prune && toward > bound * size * kPruneMargin) {
       breakpoints_pruned = true;
-      return;
+      continue;
     }
-    if (lower[k] == upper[k] || (check_rejected && rejected[k])) return;
+    if (lower[k] == upper[k] || (check_rejected && rejected[k])) continue;
     breakpoints.push_back({k, alpha, at_zero ? 0.0 : dk / alpha});
     bound = std::min(bound, (toward + kDualTolerance) / size);
-  };
+  }
+  harris_bound = bound;
+}
+
+// The entries of the row whose reduced cost moves toward its wrong side,
+// with their alpha and a free variable's index complemented, so that the
+// second pass reads neither array again (on a wide model they fall out of
+// cache). Without a branch on the outcome, which is a coin toss, unless
+// the row comes in runs.
+void DualSimplex::Engine::screen_breakpoints(double direction) {
+  const VarStatus* st = status.data();
+  const int* list = pivot_list.data();
+  const double* row = pivot_row.data();
+  int* side = screened.data();
+  double* side_alpha = screened_alpha.data();
+  int count = 0;
   if (row_in_runs) {
-    // Long runs of one outcome: a branch predicts them.
     for (int c = 0; c < pivot_count; c++) {
       const int k = list[c];
       const double alpha = direction * row[k];
       if (std::fabs(alpha) < kPivotTolerance) continue;
       const VarStatus sk = st[k];
       if ((sk == VarStatus::at_lower && alpha <= 0) || (sk == VarStatus::at_upper && alpha >= 0)) continue;
-      consider(k, alpha, sk == VarStatus::at_zero);
+      side[count] = sk == VarStatus::at_zero ? ~k : k;
+      side_alpha[count++] = alpha;
     }
-    harris_bound = bound;
-    return;
+  } else {
+    for (int c = 0; c < pivot_count; c++) {
+      const int k = list[c];
+      const double alpha = direction * row[k];
+      const VarStatus sk = st[k];
+      const bool at_zero = sk == VarStatus::at_zero;
+      const bool wrong_way = (sk == VarStatus::at_lower) & (alpha > 0);
+      const bool wrong_way_up = (sk == VarStatus::at_upper) & (alpha < 0);
+      side[count] = at_zero ? ~k : k;
+      side_alpha[count] = alpha;
+      count += (std::fabs(alpha) >= kPivotTolerance) & (wrong_way | wrong_way_up | at_zero);
+    }
   }
-  // Otherwise first, without a branch (which way an entry goes is a coin
-  // toss), the entries whose reduced cost moves toward its wrong side, with
-  // their alpha and a free variable's index complemented, so that the
-  // second pass reads neither array again.
-  int* side = screened.data();
-  double* side_alpha = screened_alpha.data();
-  int count = 0;
-  for (int c = 0; c < pivot_count; c++) {
-    const int k = list[c];
-    const double alpha = direction * row[k];
-    const VarStatus sk = st[k];
-    const bool at_zero = sk == VarStatus::at_zero;
-    const bool wrong_way = (sk == VarStatus::at_lower) & (alpha > 0);
-    const bool wrong_way_up = (sk == VarStatus::at_upper) & (alpha < 0);
-    side[count] = at_zero ? ~k : k;
-    side_alpha[count] = alpha;
-    count += (std::fabs(alpha) >= kPivotTolerance) & (wrong_way | wrong_way_up | at_zero);
-  }
-  for (int c = 0; c < count; c++) {
-    const bool at_zero = side[c] < 0;
-    consider(at_zero ? ~side[c] : side[c], side_alpha[c], at_zero);
-  }
-  harris_bound = bound;
+  screened_count = count;
+  screened_ready = true;
 }
 
-void DualSimplex::Engine::compute_pivot_row() {
+void DualSimplex::Engine::compute_pivot_row(double direction) {
+  screened_ready = false;
   int* list = pivot_list.data();
   double* row = pivot_row.data();
   for (int c = 0; c < pivot_count; c++) row[list[c]] = 0;
@@ -158,14 +165,40 @@ void DualSimplex::Engine::compute_pivot_row() {
   for (int p = 0; p < m; p++) basic_columns += basic[p] < n;
   row_in_runs = basic_columns < kFewBasicColumns * n;
   if (row_in_runs) {
+    // The breakpoints screened on the way, while the entry is at hand.
+    int* side = screened.data();
+    double* side_alpha = screened_alpha.data();
+    int screened_here = 0;
     for (int j = 0; j < n; j++) {
-      if (st[j] == VarStatus::basic) continue;
+      const VarStatus sj = st[j];
+      if (sj == VarStatus::basic) continue;
       double s = 0;
       for (int e = start[j], end = start[j + 1]; e < end; e++) s += entry[e] * r[index[e]];
       if (s == 0) continue;
       row[j] = s;
       list[count++] = j;
+      const double alpha = direction * s;
+      if (direction == 0 || std::fabs(alpha) < kPivotTolerance) continue;
+      if ((sj == VarStatus::at_lower && alpha <= 0) || (sj == VarStatus::at_upper && alpha >= 0)) continue;
+      side[screened_here] = sj == VarStatus::at_zero ? ~j : j;
+      side_alpha[screened_here++] = alpha;
     }
+    for (int i = 0; i < m; i++) {
+      const int k = n + i;
+      const VarStatus sk = st[k];
+      if (r[i] == 0 || sk == VarStatus::basic) continue;
+      row[k] = r[i];
+      list[count++] = k;
+      const double alpha = direction * r[i];
+      if (direction == 0 || std::fabs(alpha) < kPivotTolerance) continue;
+      if ((sk == VarStatus::at_lower && alpha <= 0) || (sk == VarStatus::at_upper && alpha >= 0)) continue;
+      side[screened_here] = sk == VarStatus::at_zero ? ~k : k;
+      side_alpha[screened_here++] = alpha;
+    }
+    pivot_count = count;
+    screened_count = screened_here;
+    screened_ready = direction != 0;
+    return;
   } else {
     if (!scan_valid) rebuild_scan_columns();
     for (const int j : scan_columns) {
