@@ -61,6 +61,9 @@ class BasisFactor {
   // As ftran, for the column about to enter the basis: keeps what update()
   // needs from it.
   void ftran_entering(SparseVector& x);
+  // As ftran_entering(x), and also := B^-1 also, in the same passes over
+  // the factor (the dual method's steepest-edge vector beside its column).
+  void ftran_entering(SparseVector& x, SparseVector& also);
   // y := B^-T y: indexed by basis position on entry, by row on return.
   void btran(SparseVector& y) const;
 

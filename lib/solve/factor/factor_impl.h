@@ -26,9 +26,18 @@ constexpr double kDrop = 1e-14;
 // Relative disagreement between the updated diagonal and the one the
 // entering column predicts, beyond which the update is refused.
 constexpr double kUpdateMismatch = 1e-8;
-// Below this fraction of nonzeros a solve follows the nonzero pattern.
+// Below this fraction of nonzeros a solve follows the nonzero pattern (and
+// only while the recent results of the same stage stayed below it too).
 constexpr double kHyperDensity = 0.10;
+// Weight of the newest result in the running density of a stage's results.
+constexpr double kDensityWeight = 0.1;
 }  // namespace factor_tol
+
+// The kinds of solve, each with its own record of how dense its results
+// come out: entering columns, other ftrans, the vector solved beside an
+// entering column, btrans.
+enum class SolveKind { entering, ftran, paired, btran };
+constexpr int kSolveKinds = 4;
 
 // Lines of the active submatrix ordered by count: doubly linked lists.
 struct CountLists {
@@ -116,16 +125,37 @@ struct BasisFactor::Impl {
 
   // Work space of the solves, zero (or clear) between calls: one factor
   // serves one solve at a time, const or not.
-  mutable std::vector<double> work;
+  mutable std::vector<double> work, work2;
   mutable std::vector<char> mark;
   mutable std::vector<int> topo, stack, stack_next;
+  // Running share of nonzeros after the first and the second stage of
+  // each kind of solve (kept across factorisations: the bases change little).
+  mutable double density[kSolveKinds][2] = {};
 
-  // x := U^-1 F x; the vector after F goes to *spike when given.
-  void solve_forward(SparseVector& x, std::vector<int>* spike_index,
-                     std::vector<double>* spike_value) const;
+  // x := U^-1 F x, and the same for *second when given; with `spike` x is
+  // the entering column and its vector after F is kept for update().
+  void solve_forward(SparseVector& x, SparseVector* second, bool spike);
   // y := F^T U^-T y.
   void solve_backward(SparseVector& y) const;
   void resize_work();
+
+  // Parts of the solves (lu_solve.cpp).
+  bool go_sparse(const SparseVector& x, SolveKind kind, int stage) const;
+  void note_density(const SparseVector& x, SolveKind kind, int stage) const;
+  void l_forward_sparse(SparseVector& x) const;
+  template <int N>
+  void l_forward_dense(double* const* v) const;
+  void r_forward(SparseVector& x, bool listed) const;
+  template <int N>
+  void r_forward_dense(double* const* v) const;
+  void u_forward_sparse(SparseVector& x) const;
+  template <int N>
+  void u_forward_dense(double* const* v) const;
+  void u_backward_sparse(SparseVector& y) const;
+  void u_backward_dense(SparseVector& y) const;
+  void r_backward(SparseVector& y, bool listed) const;
+  void l_backward_sparse(SparseVector& y) const;
+  void l_backward_dense(SparseVector& y) const;
 
   // Parts of factorize.
   void gather(const std::vector<int>& basic);
