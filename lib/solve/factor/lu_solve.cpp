@@ -17,6 +17,10 @@ using namespace factor_tol;
 
 namespace {
 
+// A dense pass runs a line of at most this many entries even for a zero
+// multiplier: cheaper than the test, which half-filled vectors mispredict.
+constexpr int kShortLine = 4;
+
 struct Edges {
   const int* begin;
   int len;
@@ -224,10 +228,10 @@ void BasisFactor::Impl::u_forward_dense(double* const* v) const {
       z[c] = a / diag[p];
       out[c][p] = z[c];
     }
-    if (!any) continue;
+    const int len = u_col.len[p];
+    if (!any && len > kShortLine) continue;
     const int* ri = u_col.idx(p);
     const double* rv = u_col.val(p);
-    const int len = u_col.len[p];
     for (int k = 0; k < len; k++)
       for (int c = 0; c < N; c++) v[c][ri[k]] -= rv[k] * z[c];
   }
