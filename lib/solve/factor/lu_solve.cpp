@@ -135,7 +135,7 @@ void BasisFactor::Impl::l_forward_dense(double* const* v) const {
       a[c] = v[c][l_row[k]];
       any |= a[c] != 0.0;
     }
-    if (!any) continue;
+    if (!any && l_start[k + 1] - l_start[k] > kShortLine) continue;
     for (int e = l_start[k]; e < l_start[k + 1]; e++)
       for (int c = 0; c < N; c++) v[c][li[e]] -= lv[e] * a[c];
   }
@@ -221,11 +221,12 @@ void BasisFactor::Impl::u_forward_dense(double* const* v) const {
     const int r = row_of_pos[p];
     double z[N];
     bool any = false;
+    const double inv = 1.0 / diag[p];  // one division serves both vectors
     for (int c = 0; c < N; c++) {
       const double a = v[c][r];
       any |= a != 0.0;
       v[c][r] = 0.0;
-      z[c] = a / diag[p];
+      z[c] = N == 1 ? a / diag[p] : a * inv;
       out[c][p] = z[c];
     }
     const int len = u_col.len[p];
