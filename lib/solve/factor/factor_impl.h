@@ -97,6 +97,7 @@ struct BasisFactor::Impl {
   std::vector<int> row_of_pos, pos_of_row;
   std::vector<double> diag;  // by position
   std::vector<int> slot_of_pos, pos_at_slot;  // pos_at_slot -1: an emptied slot
+  std::vector<int> u_col_slots;  // in order, the slots whose column of U had entries
 
   // L: column etas, pivot row l_row[k], entries l_start[k]..l_start[k+1]-1.
   std::vector<int> l_row, l_start, l_index;
@@ -125,7 +126,7 @@ struct BasisFactor::Impl {
 
   // Work space of the solves, zero (or clear) between calls: one factor
   // serves one solve at a time, const or not.
-  mutable std::vector<double> work, work2;
+  mutable std::vector<double> work;
   mutable std::vector<char> mark;
   mutable std::vector<int> topo, stack, stack_next;
   // Running share of nonzeros after the first and the second stage of

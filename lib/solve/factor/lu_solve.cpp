@@ -81,7 +81,6 @@ void reindex_dropping(SparseVector& x) {
 
 void BasisFactor::Impl::resize_work() {
   work.assign(m, 0.0);
-  work2.assign(m, 0.0);
   mark.assign(m, 0);
   topo.assign(m, 0);
   stack.assign(m, 0);
@@ -212,11 +211,13 @@ void BasisFactor::Impl::u_forward_sparse(SparseVector& x) const {
   }
 }
 
+// Only the columns of U with entries other than the diagonal need a pass
+// in pivot order; every position's value then comes from its row at the
+// end, in one gather (a row is final once its own slot is passed).
 template <int N>
 void BasisFactor::Impl::u_forward_dense(double* const* v) const {
-  double* out[2] = {work.data(), work2.data()};
-  for (int s = static_cast<int>(pos_at_slot.size()) - 1; s >= 0; s--) {
-    const int p = pos_at_slot[s];
+  for (int t = static_cast<int>(u_col_slots.size()) - 1; t >= 0; t--) {
+    const int p = pos_at_slot[u_col_slots[t]];
     if (p < 0) continue;
     const int r = row_of_pos[p];
     double z[N];
@@ -225,9 +226,7 @@ void BasisFactor::Impl::u_forward_dense(double* const* v) const {
     for (int c = 0; c < N; c++) {
       const double a = v[c][r];
       any |= a != 0.0;
-      v[c][r] = 0.0;
       z[c] = N == 1 ? a / diag[p] : a * inv;
-      out[c][p] = z[c];
     }
     const int len = u_col.len[p];
     if (!any && len > kShortLine) continue;
@@ -236,11 +235,17 @@ void BasisFactor::Impl::u_forward_dense(double* const* v) const {
     for (int k = 0; k < len; k++)
       for (int c = 0; c < N; c++) v[c][ri[k]] -= rv[k] * z[c];
   }
-  for (int c = 0; c < N; c++)
-    for (int p = 0; p < m; p++) {
-      v[c][p] = out[c][p];
-      out[c][p] = 0.0;
+  double* out = work.data();
+  for (int c = 0; c < N; c++) {
+    double* vc = v[c];
+    if (N == 1) {
+      for (int p = 0; p < m; p++) out[p] = vc[row_of_pos[p]] / diag[p];
+    } else {
+      for (int p = 0; p < m; p++) out[p] = vc[row_of_pos[p]] * (1.0 / diag[p]);
     }
+    std::copy(out, out + m, vc);
+    std::fill(out, out + m, 0.0);
+  }
 }
 
 namespace {

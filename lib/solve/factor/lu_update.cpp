@@ -110,6 +110,7 @@ bool BasisFactor::update(int position, double pivot) {
   f.pos_at_slot[f.slot_of_pos[p]] = -1;
   f.slot_of_pos[p] = static_cast<int>(f.pos_at_slot.size());
   f.pos_at_slot.push_back(p);
+  if (f.u_col.len[p] > 0) f.u_col_slots.push_back(f.slot_of_pos[p]);
   f.updates++;
 
   // The determinant changes by the pivot: the new diagonal must agree.
