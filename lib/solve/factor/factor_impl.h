@@ -95,7 +95,8 @@ struct BasisFactor::Impl {
   bool ready = false;  // factorize has run
 
   std::vector<int> row_of_pos, pos_of_row;
-  std::vector<double> diag;  // by position
+  std::vector<double> diag;      // by position
+  std::vector<double> inv_diag;  // 1 / diag: the solves multiply
   std::vector<int> slot_of_pos, pos_at_slot;  // pos_at_slot -1: an emptied slot
   std::vector<int> u_col_slots;  // in order, the slots whose column of U had entries
 

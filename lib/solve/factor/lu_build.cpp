@@ -470,6 +470,8 @@ int BasisFactor::factorize(std::vector<int>& basic, std::vector<int>* dropped) {
   f.spike_valid = false;
   f.updates = 0;
   f.ready = true;
+  f.inv_diag.resize(m);
+  for (int p = 0; p < m; p++) f.inv_diag[p] = 1.0 / f.diag[p];
   f.fresh_nonzeros = nonzeros();
   return deficiency;
 }

@@ -193,7 +193,7 @@ void BasisFactor::Impl::u_forward_sparse(SparseVector& x) const {
     if (v == 0.0) continue;
     xv[r] = 0.0;
     const int p = pos_of_row[r];
-    const double z = v / diag[p];
+    const double z = v * inv_diag[p];
     out[p] = z;
     const int* ri = u_col.idx(p);
     const double* rv = u_col.val(p);
@@ -222,11 +222,10 @@ void BasisFactor::Impl::u_forward_dense(double* const* v) const {
     const int r = row_of_pos[p];
     double z[N];
     bool any = false;
-    const double inv = 1.0 / diag[p];  // one division serves both vectors
     for (int c = 0; c < N; c++) {
       const double a = v[c][r];
       any |= a != 0.0;
-      z[c] = N == 1 ? a / diag[p] : a * inv;
+      z[c] = a * inv_diag[p];
     }
     const int len = u_col.len[p];
     if (!any && len > kShortLine) continue;
@@ -238,11 +237,7 @@ void BasisFactor::Impl::u_forward_dense(double* const* v) const {
   double* out = work.data();
   for (int c = 0; c < N; c++) {
     double* vc = v[c];
-    if (N == 1) {
-      for (int p = 0; p < m; p++) out[p] = vc[row_of_pos[p]] / diag[p];
-    } else {
-      for (int p = 0; p < m; p++) out[p] = vc[row_of_pos[p]] * (1.0 / diag[p]);
-    }
+    for (int p = 0; p < m; p++) out[p] = vc[row_of_pos[p]] * inv_diag[p];
     std::copy(out, out + m, vc);
     std::fill(out, out + m, 0.0);
   }
@@ -337,7 +332,7 @@ void BasisFactor::Impl::u_backward_sparse(SparseVector& y) const {
     if (v == 0.0) continue;
     yv[p] = 0.0;
     const int r = row_of_pos[p];
-    const double w = v / diag[p];
+    const double w = v * inv_diag[p];
     out[r] = w;
     const int* pi = u_row.idx(r);
     const double* pv = u_row.val(r);
@@ -365,7 +360,7 @@ void BasisFactor::Impl::u_backward_dense(SparseVector& y) const {
     if (v == 0.0) continue;
     yv[p] = 0.0;
     const int r = row_of_pos[p];
-    const double w = v / diag[p];
+    const double w = v * inv_diag[p];
     out[r] = w;
     const int* pi = u_row.idx(r);
     const double* pv = u_row.val(r);

@@ -103,6 +103,7 @@ bool BasisFactor::update(int position, double pivot) {
     f.u_nonzeros++;
   }
   f.diag[p] = d;
+  f.inv_diag[p] = 1.0 / d;
   if (static_cast<int>(f.r_index.size()) > eta_begin) {
     f.r_row.push_back(rt);
     f.r_start.push_back(static_cast<int>(f.r_index.size()));
