@@ -466,7 +466,7 @@ void BasisFactor::ftran_entering(SparseVector& x) {
 void BasisFactor::ftran_entering(SparseVector& x, SparseVector& also) {
   Impl& f = *impl_;
   if (!f.ready) return;
-  f.solve_forward(x, &also, true);
+  f.solve_forward(x, &also == &x ? nullptr : &also, true);  // one vector named twice: solved once
   f.spike_valid = true;
 }
 

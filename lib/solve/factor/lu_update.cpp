@@ -30,6 +30,7 @@ void BasisFactor::set_matrix(int m, int n, const int* col_start, const int* row_
   f.a_value.assign(value, value + col_start[n]);
   f.ready = false;
   f.spike_valid = false;
+  for (auto& kind : f.density) kind[0] = kind[1] = 0.0;  // another matrix: no history
 }
 
 bool BasisFactor::update(int position, double pivot) {
