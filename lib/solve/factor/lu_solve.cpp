@@ -1,7 +1,8 @@
 // ftran and btran with the basis factor. Each stage (L, the update etas, U)
 // works either on the nonzero pattern, found by a depth-first search over
 // the stage's graph (for a sparse vector), or in plain pivot order (once
-// the vector is dense); both give the same numbers.
+// the vector is dense); both give the same numbers up to the order of
+// the additions.
 //
 // The search pays only while the result stays sparse: its cost per entry
 // reached is a few times that of the plain pass, which skips a zero in one
