@@ -343,7 +343,9 @@ void expect_listed(const SparseVector& x, const char* what) {
     listed[x.index[k]] = 1;
   }
   for (int i = 0; i < x.dim; i++)
-    if (x.value[i] != 0.0) ASSERT_TRUE(listed[i]) << what << ": " << i << " not listed";
+    if (x.value[i] != 0.0) {
+      ASSERT_TRUE(listed[i]) << what << ": " << i << " not listed";
+    }
 }
 
 // A basis whose first half is a chain (column p has entries in rows p and
@@ -395,17 +397,22 @@ TEST(BasisFactor, SolvesStayRightAsResultsTurnDenseAndSparse) {
     const bool dense = run % 2 == 0;
     for (int t = 0; t < 30; t++) {
       // Dense results come from the top of the chain, sparse ones from the logicals.
-      const int i = dense ? static_cast<int>(gen() % 10) : half + 1 + static_cast<int>(gen() % (half - 1));
+      const int i =
+          dense ? static_cast<int>(gen() % 10) : half + 1 + static_cast<int>(gen() % (half - 1));
       unit(x, i);
       factor.ftran(x);
       expect_ftran(x, i, "ftran");
-      if (dense) ASSERT_GT(x.count, half / 2);
+      if (dense) {
+        ASSERT_GT(x.count, half / 2);
+      }
       // By position, the chain fills in upwards.
       const int pos = dense ? half - 1 - i : i;
       unit(y, pos);
       factor.btran(y);
       expect_listed(y, "btran");
-      if (dense) ASSERT_GT(y.count, half / 2);
+      if (dense) {
+        ASSERT_GT(y.count, half / 2);
+      }
       const std::vector<double> r = times_basis_transposed(a, basic, y.value);
       for (int k = 0; k < m; k++) ASSERT_NEAR(r[k], k == pos ? 1.0 : 0.0, 1e-9) << "btran " << k;
       // The paired solve: an entering logical beside a second right-hand side.
