@@ -145,8 +145,7 @@ Outcome DualSimplex::Engine::dual_iteration() {
   if (devex) {
     factor.ftran_entering(column);
   } else {
-    tau.clear();
-    for (int c = 0; c < rho.count; c++) tau.add(rho.index[c], rho.value[rho.index[c]]);
+    tau.assign(rho);
     factor.ftran_entering(column, tau);
   }
   const double alpha_pq = column.value[p];

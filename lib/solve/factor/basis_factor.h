@@ -35,6 +35,8 @@ struct SparseVector {
   void tidy(double drop);
   // Rebuilds the list from the dense values (after dense work).
   void reindex();
+  // The same entries as `other` (of the same dimension), listed alike.
+  void assign(const SparseVector& other);
 };
 
 class BasisFactor {
