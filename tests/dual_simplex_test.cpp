@@ -257,6 +257,54 @@ TEST(DualSimplex, SolvesRandomLpsAsTheirDualsProve) {
   }
 }
 
+// Wide models (few rows, many boxed columns) take the pivot row's other
+// ways: columns in order with the breakpoints screened on the way, bound
+// flips past breakpoints the first pass left out, and a transportation
+// problem's rows, which give the row long runs of zeros.
+TEST(DualSimplex, SolvesWideLpsAsTheirDualsProve) {
+  for (unsigned seed = 1; seed <= 12; seed++) {
+    SCOPED_TRACE(seed);
+    const LpData lp = random_lp(4 + seed % 5, 150 + 20 * seed, seed);
+    for (DualPricing pricing : {DualPricing::steepest_edge, DualPricing::devex}) {
+      DualSimplex s;
+      s.load(lp);
+      DualOptions options;
+      options.pricing = pricing;
+      s.solve(options);
+      ASSERT_EQ(s.result().status, DualStatus::optimal);
+      expect_optimal(lp, s.result(), s.result().objective);
+    }
+  }
+  // A 40 x 40 transportation problem: supplies 1..40, each demand 20.5,
+  // written as -2 x <= -41 so that, unscaled, each row holds one value other
+  // than 1 (the pivot row's products fold it into rho).
+  const int k = 40;
+  std::vector<std::vector<double>> a(2 * k, std::vector<double>(k * k, 0.0));
+  std::vector<double> cost(k * k), lo(k * k, 0.0), up(k * k, inf), rl(2 * k, -inf), ru(2 * k);
+  std::mt19937 gen(5);
+  for (int i = 0; i < k; i++)
+    for (int j = 0; j < k; j++) {
+      a[i][i * k + j] = 1;
+      a[k + j][i * k + j] = -2;
+      cost[i * k + j] = 1 + gen() % 100;
+    }
+  for (int i = 0; i < k; i++) {
+    ru[i] = i + 1;
+    ru[k + i] = -41;
+  }
+  const LpData transport = make_lp(a, cost, lo, up, rl, ru);
+  double objective = 0;
+  for (bool scale : {true, false}) {
+    SCOPED_TRACE(scale);
+    DualSimplex s;
+    s.load(transport, scale);
+    s.solve();
+    ASSERT_EQ(s.result().status, DualStatus::optimal);
+    if (scale) objective = s.result().objective;
+    expect_optimal(transport, s.result(), objective);
+  }
+}
+
 TEST(DualSimplex, RefusesABasisOfTheWrongSize) {
   const LpData lp = random_lp(5, 5, 3);
   DualSimplex s;

@@ -42,6 +42,9 @@ struct DualSimplex::Engine {
   std::vector<double> value;
   std::vector<int> row_start, row_col;  // the same by rows, for the pivot row
   std::vector<double> row_value;
+  bool uniform_rows = false;        // each row holds one value, row_common[i]
+  std::vector<double> row_common;   // [m]
+  std::vector<double> common_rho;   // [m], rho_i * row_common[i] (pivot row work)
   std::vector<double> col_scale, row_scale;  // C (n), R (m)
   std::vector<double> cost;                  // [nt], the true costs, scaled
   std::vector<double> lower, upper;          // [nt], the bounds being solved
@@ -96,6 +99,7 @@ struct DualSimplex::Engine {
   // lp_copy.cpp: the copy, its scaling and bounds.
   void load(const LpData& lp, bool scale);
   void build_row_copy();
+  void find_uniform_rows();
   bool is_boxed(int k) const { return lower[k] > -kInf && upper[k] < kInf; }
   double nonbasic_value(int k) const;
   void place_nonbasic(int k);  // the status its bounds allow, value set

@@ -77,6 +77,7 @@ void DualSimplex::Engine::load(const LpData& lp, bool scale) {
         value[k] *= row_scale[row_index[k]] * col_scale[j];
   }
   build_row_copy();
+  find_uniform_rows();
 
   cost.assign(nt, 0.0);
   lower.assign(nt, 0.0);
@@ -136,6 +137,20 @@ void DualSimplex::Engine::build_row_copy() {
       row_col[p] = j;
       row_value[p] = value[k];
     }
+}
+
+// Whether every row holds one value throughout (a transportation or an
+// assignment problem: +1 in the supply rows, -1 in the demand rows).
+void DualSimplex::Engine::find_uniform_rows() {
+  row_common.assign(m, 0.0);
+  uniform_rows = true;
+  for (int i = 0; i < m && uniform_rows; i++) {
+    if (row_start[i] == row_start[i + 1]) continue;
+    row_common[i] = row_value[row_start[i]];
+    for (int e = row_start[i]; e < row_start[i + 1] && uniform_rows; e++)
+      uniform_rows = row_value[e] == row_common[i];
+  }
+  if (uniform_rows) common_rho.assign(m, 0.0);
 }
 
 double DualSimplex::Engine::nonbasic_value(int k) const {

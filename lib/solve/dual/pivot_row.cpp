@@ -27,6 +27,16 @@ constexpr double kFewBasicColumns = 0.1;
 // A breakpoint is pruned only when its ratio lies this clearly beyond the
 // bound (the test multiplies where the ratio divides).
 constexpr double kPruneMargin = 1 + 1e-9;
+
+// rho . column over the entries begin..end-1; with kUnit, r holds rho
+// times each row's one value, and the matrix values are not read.
+template <bool kUnit>
+inline double column_product(const int* index, const double* entry, const double* r, int begin,
+                             int end) {
+  double s = 0;
+  for (int e = begin; e < end; e++) s += kUnit ? r[index[e]] : entry[e] * r[index[e]];
+  return s;
+}
 }  // namespace
 
 // The breakpoints of direction * alpha^ over pivot_list. With `prune`, a
@@ -157,7 +167,13 @@ void DualSimplex::Engine::compute_pivot_row(double direction) {
   // nonbasic ones, so that neither the basic columns' products nor a
   // coin-toss branch on each column's status is paid for, and the list
   // grows without a branch on the outcome.
-  const double* r = rho.value.data();
+  // Where each row holds one value, rho takes it first and the products
+  // read no matrix values.
+  const bool unit = uniform_rows;
+  if (unit)
+    for (int i = 0; i < m; i++) common_rho[i] = rho.value[i] * row_common[i];
+  const double* r = unit ? common_rho.data() : rho.value.data();
+  const double* rho_value = rho.value.data();
   const int* start = col_start.data();
   const int* index = row_index.data();
   const double* entry = value.data();
@@ -172,8 +188,8 @@ void DualSimplex::Engine::compute_pivot_row(double direction) {
     for (int j = 0; j < n; j++) {
       const VarStatus sj = st[j];
       if (sj == VarStatus::basic) continue;
-      double s = 0;
-      for (int e = start[j], end = start[j + 1]; e < end; e++) s += entry[e] * r[index[e]];
+      const double s = unit ? column_product<true>(index, entry, r, start[j], start[j + 1])
+                            : column_product<false>(index, entry, r, start[j], start[j + 1]);
       if (s == 0) continue;
       row[j] = s;
       list[count++] = j;
@@ -186,10 +202,10 @@ void DualSimplex::Engine::compute_pivot_row(double direction) {
     for (int i = 0; i < m; i++) {
       const int k = n + i;
       const VarStatus sk = st[k];
-      if (r[i] == 0 || sk == VarStatus::basic) continue;
-      row[k] = r[i];
+      if (rho_value[i] == 0 || sk == VarStatus::basic) continue;
+      row[k] = rho_value[i];
       list[count++] = k;
-      const double alpha = direction * r[i];
+      const double alpha = direction * rho_value[i];
       if (direction == 0 || std::fabs(alpha) < kPivotTolerance) continue;
       if ((sk == VarStatus::at_lower && alpha <= 0) || (sk == VarStatus::at_upper && alpha >= 0)) continue;
       side[screened_here] = sk == VarStatus::at_zero ? ~k : k;
@@ -203,8 +219,8 @@ void DualSimplex::Engine::compute_pivot_row(double direction) {
     if (!scan_valid) rebuild_scan_columns();
     for (const int j : scan_columns) {
       if (st[j] == VarStatus::basic) continue;  // entered since the list was built
-      double s = 0;
-      for (int e = start[j], end = start[j + 1]; e < end; e++) s += entry[e] * r[index[e]];
+      const double s = unit ? column_product<true>(index, entry, r, start[j], start[j + 1])
+                            : column_product<false>(index, entry, r, start[j], start[j + 1]);
       row[j] = s;
       list[count] = j;
       count += s != 0;
@@ -212,8 +228,8 @@ void DualSimplex::Engine::compute_pivot_row(double direction) {
   }
   for (int i = 0; i < m; i++) {
     const int k = n + i;
-    if (r[i] == 0 || st[k] == VarStatus::basic) continue;
-    row[k] = r[i];
+    if (rho_value[i] == 0 || st[k] == VarStatus::basic) continue;
+    row[k] = rho_value[i];
     list[count++] = k;
   }
   pivot_count = count;
