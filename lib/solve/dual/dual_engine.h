@@ -57,7 +57,6 @@ struct DualSimplex::Engine {
   std::vector<double> x;          // [nt]
   std::vector<double> d;          // [nt], reduced costs (0 for basic)
   std::vector<double> weight;     // [m], dual steepest-edge weights
-  std::vector<double> infeasibility_squared;  // [m], of the basic values (pricing)
   BasisFactor factor;
   bool factor_valid = false;
   bool costs_changed = true;  // work_cost differs from cost
@@ -122,8 +121,6 @@ struct DualSimplex::Engine {
   void note_nonbasic_column(int k);  // k has just left the basis
 
   // dual_iteration.cpp: pricing, the ratio test and one iteration.
-  void update_infeasibility(int p);
-  void update_all_infeasibilities();
   int choose_leaving_row() const;
   Outcome dual_iteration();
   Outcome dual_loop();

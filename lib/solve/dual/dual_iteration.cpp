@@ -28,31 +28,22 @@ constexpr double kPivotAgreement = 1e-7;
 constexpr int kMaxRefactorsInRow = 3;
 }  // namespace
 
-// The squared infeasibility of the basic variable at position p, 0 within
-// the tolerance; kept for every position as the basic values change, so
-// that pricing reads one array in order.
-void DualSimplex::Engine::update_infeasibility(int p) {
-  const int k = basic[p];
-  double infeasibility = 0;
-  if (x[k] < lower[k] - kPrimalTolerance)
-    infeasibility = lower[k] - x[k];
-  else if (x[k] > upper[k] + kPrimalTolerance)
-    infeasibility = x[k] - upper[k];
-  infeasibility_squared[p] = infeasibility * infeasibility;
-}
-
-void DualSimplex::Engine::update_all_infeasibilities() {
-  for (int p = 0; p < m; p++) update_infeasibility(p);
-}
-
+// Pricing reads the basic values through the basis each time: keeping
+// their infeasibilities up to date instead costs more wherever the columns
+// come out dense (fit2p: a third slower), and saved little on dfl001.
 int DualSimplex::Engine::choose_leaving_row() const {
   int best = -1;
   double best_score = 0;
-  const double* squared = infeasibility_squared.data();
-  const double* w = weight.data();
   for (int p = 0; p < m; p++) {
-    if (squared[p] == 0) continue;
-    const double score = squared[p] / w[p];
+    const int k = basic[p];
+    double infeasibility;
+    if (x[k] < lower[k] - kPrimalTolerance)
+      infeasibility = lower[k] - x[k];
+    else if (x[k] > upper[k] + kPrimalTolerance)
+      infeasibility = x[k] - upper[k];
+    else
+      continue;
+    const double score = infeasibility * infeasibility / weight[p];
     if (score > best_score) {
       best_score = score;
       best = p;
@@ -183,7 +174,6 @@ Outcome DualSimplex::Engine::dual_iteration() {
     for (int c = 0; c < flips.count; c++) {
       const int pos = flips.index[c];
       x[basic[pos]] -= flips.value[pos];
-      update_infeasibility(pos);
     }
     flips.clear();
   }
@@ -204,7 +194,6 @@ Outcome DualSimplex::Engine::dual_iteration() {
     const double a = column.value[pos];
     if (a == 0) continue;
     x[basic[pos]] -= theta * a;
-    update_infeasibility(pos);
     if (pos != p) {
       const double ratio = a / alpha_pq;
       if (devex) {
@@ -237,7 +226,6 @@ Outcome DualSimplex::Engine::dual_iteration() {
   position[leaving] = -1;
   status[q] = VarStatus::basic;
   note_nonbasic_column(leaving);
-  update_infeasibility(p);
   status[leaving] = to_lower ? VarStatus::at_lower : VarStatus::at_upper;
   if (lower[leaving] == upper[leaving]) status[leaving] = VarStatus::at_lower;
   iterations++;
@@ -254,7 +242,6 @@ Outcome DualSimplex::Engine::dual_iteration() {
 Outcome DualSimplex::Engine::dual_loop() {
   int refactors_in_row = 0;
   long last_iterations = iterations;
-  update_all_infeasibilities();  // the bounds may have changed since
   for (;;) {
     if (stop_requested()) return Outcome::broken_off;
     if (options->iteration_limit >= 0 && iterations >= options->iteration_limit)

@@ -55,7 +55,6 @@ void DualSimplex::Engine::compute_primal() {
   column.reindex();
   factor.ftran(column);
   for (int p = 0; p < m; p++) x[basic[p]] = column.value[p];
-  update_all_infeasibilities();
   column.clear();
   std::fill(column.value.begin(), column.value.end(), 0.0);
 }

@@ -113,7 +113,6 @@ void DualSimplex::Engine::load(const LpData& lp, bool scale) {
   x.assign(nt, 0.0);
   d.assign(nt, 0.0);
   weight.assign(m, 1.0);
-  infeasibility_squared.assign(m, 0.0);
   for (int i = 0; i < m; i++) {
     basic[i] = n + i;
     position[n + i] = i;
