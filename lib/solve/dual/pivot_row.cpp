@@ -236,8 +236,8 @@ void DualSimplex::Engine::compute_pivot_row(double direction) {
 }
 
 // Every nonbasic column, in order; columns that leave the basis later are
-// appended (note_nonbasic_column), those that enter are skipped, until the
-// next factorisation sorts the list afresh.
+// inserted in their place (note_nonbasic_column), those that enter are
+// skipped, until the next factorisation builds the list afresh.
 void DualSimplex::Engine::rebuild_scan_columns() {
   scan_columns.clear();
   in_scan.assign(n, 0);
@@ -252,5 +252,8 @@ void DualSimplex::Engine::rebuild_scan_columns() {
 void DualSimplex::Engine::note_nonbasic_column(int k) {
   if (k >= n || !scan_valid || in_scan[k]) return;
   in_scan[k] = 1;
-  scan_columns.push_back(k);
+  // In its place: the row's entries then come in column order, as a pass
+  // over all columns gives them, and so do the ratio test's ties (on cycle
+  // another order led the recovery path's dual method astray).
+  scan_columns.insert(std::lower_bound(scan_columns.begin(), scan_columns.end(), k), k);
 }
