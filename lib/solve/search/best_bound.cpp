@@ -139,6 +139,8 @@ class Search {
   // until then the search plunges, as it would without the heuristics,
   // whose early points (often poor) would otherwise end the plunges.
   bool tree_found_ = false;
+  // What the reliability branching's probes cost, for the verbose summary.
+  long probes_ = 0, infeasible_probes_ = 0, probe_iterations_ = 0;
 };
 
 Search::Search()
@@ -377,10 +379,16 @@ Probe Search::probe(int v, bool up, Real value, Real z, const StoredBasis& start
   else
     probe_up_[v] = c - 1;
   if (probe_low_[v] > probe_up_[v]) return Probe{false, 0};
+  const int iterations_before = Lp->iterations_total;
   const int status = solve_from(start, probe_up_, probe_low_);
+  probes_++;
+  probe_iterations_ += Lp->iterations_total - iterations_before;
   if (status == STAT_BROKEN_OFF) return Probe{true, z};
   if (status == STAT_FAILED) return Probe{true, z};  // left for the child's own solve
-  if (status != STAT_OPTIMUM) return Probe{false, 0};
+  if (status != STAT_OPTIMUM) {
+    infeasible_probes_++;
+    return Probe{false, 0};
+  }
   const Real key = objective_key(Solution[0]);
   costs_.learn(v, up, up ? c - value : value - (c - 1), key - z);
   const Probe solved{true, key, true};
@@ -615,6 +623,9 @@ int Search::run() {
     branch(std::move(node), z);
   }
   publish(nullptr);
+  if (Lp->verbose)
+    std::fprintf(stderr, "strong branching: %ld probes (%ld infeasible), %ld iterations\n",
+                 probes_, infeasible_probes_, probe_iterations_);
   if (open_.empty() && !next_ && found_ && !(unresolved_ < incumbent_))
     Lp->best_bound = Best_solution[0];
   Level = 0;
