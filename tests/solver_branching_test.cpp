@@ -1,16 +1,22 @@
-// The best-bound search's branching and pruning against enumeration: on
-// small random integer programs (general integers, equality rows, a
-// continuous column, fractional costs) every point of the box is tried, and
-// the search must reach the same optimum (or the same infeasibility) with
-// and without presolve and heuristics. A node pruned, fixed or probed away
-// while it held the optimum shows here as a worse value.
+// The best-bound search's branching, node selection and pruning against
+// enumeration: on small random integer programs (general integers, equality
+// rows, a continuous column, fractional costs) every point of the box is
+// tried, and the search must reach the same optimum (or the same
+// infeasibility) with and without presolve and heuristics. A node pruned,
+// fixed or probed away while it held the optimum shows here as a worse
+// value. And the queue of open nodes, in its two orders, against a plain
+// list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "solve/search/best_bound.h"
 #include "solver_fixtures.h"
 #include "test_support.h"
 
@@ -25,9 +31,9 @@ struct RandomProgram {
   int integers = 0;
   bool continuous = false;  // one more column, in [0, kContinuousUpper]
   bool maximise = false;
-  std::vector<double> cost;                 // [0..columns-1]
-  std::vector<int> upper;                   // integer columns' bounds [0, upper]
-  std::vector<std::vector<double>> coefs;   // per row, [0..columns-1]
+  std::vector<double> cost;                // [0..columns-1]
+  std::vector<int> upper;                  // integer columns' bounds [0, upper]
+  std::vector<std::vector<double>> coefs;  // per row, [0..columns-1]
   std::vector<short> kind;
   std::vector<double> rhs;
 };
@@ -46,8 +52,7 @@ RandomProgram random_program(unsigned seed) {
   // Costs that mostly pull against the rows (which mostly bound from above),
   // so that the LP's optimum is fractional and the tree is not trivial.
   const int pull = p.maximise ? 1 : -1;
-  for (int j = 0; j < columns; j++)
-    p.cost.push_back(pull * pick(-2, 9) / (quarters ? 4.0 : 1.0));
+  for (int j = 0; j < columns; j++) p.cost.push_back(pull * pick(-2, 9) / (quarters ? 4.0 : 1.0));
   for (int j = 0; j < p.integers; j++) p.upper.push_back(pick(1, 3));
   // A point the rows are built around, so that most programs are feasible
   // (an equality row may still make one infeasible).
@@ -212,4 +217,67 @@ TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
   EXPECT_GT(infeasible, 50);
   // And the search must have had trees to go through.
   EXPECT_GT(nodes, 3000);
+}
+
+namespace {
+
+// What the queue must hand out, from a plain list: the smallest by bound
+// (then estimate, the deeper, the newer) or by estimate (then bound, the
+// deeper, the newer); ids are in order of pushing.
+struct Listed {
+  Real key, estimate;
+  int depth, id;
+};
+
+auto by_bound(const Listed& n) { return std::make_tuple(n.key, n.estimate, -n.depth, -n.id); }
+auto by_estimate(const Listed& n) { return std::make_tuple(n.estimate, n.key, -n.depth, -n.id); }
+
+}  // namespace
+
+TEST(NodeQueue, HandsOutTheBestBoundOrTheBestEstimateAndDropsWhatIsPruned) {
+  std::mt19937 rng(7);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  NodeQueue queue;
+  std::vector<Listed> list;
+  int next_id = 0;
+  for (int step = 0; step < 20000; step++) {
+    const int action = pick(0, 9);
+    if (action < 5 || list.empty()) {
+      // Few distinct values, so that ties are common.
+      auto node = std::make_unique<Node>();
+      node->key = pick(0, 30);
+      node->estimate = node->key + pick(0, 5);
+      node->depth = pick(1, 4);
+      node->branch.v = next_id;
+      list.push_back(Listed{node->key, node->estimate, node->depth, next_id++});
+      queue.push(std::move(node));
+    } else if (action < 9) {
+      const bool estimate = action >= 7;
+      const auto best =
+          std::min_element(list.begin(), list.end(), [estimate](const Listed& a, const Listed& b) {
+            return estimate ? by_estimate(a) < by_estimate(b) : by_bound(a) < by_bound(b);
+          });
+      const std::unique_ptr<Node> node = estimate ? queue.pop_best_estimate() : queue.pop();
+      ASSERT_EQ(node->branch.v, best->id) << "step " << step;
+      list.erase(best);
+    } else {
+      const Real limit = pick(5, 35);
+      queue.prune(limit);
+      list.erase(std::remove_if(list.begin(), list.end(),
+                                [limit](const Listed& n) { return n.key >= limit; }),
+                 list.end());
+    }
+    ASSERT_EQ(queue.size(), static_cast<int>(list.size()));
+    ASSERT_EQ(queue.empty(), list.empty());
+    if (!list.empty()) {
+      const auto best = std::min_element(
+          list.begin(), list.end(),
+          [](const Listed& a, const Listed& b) { return by_bound(a) < by_bound(b); });
+      ASSERT_EQ(d(queue.best_key()), d(best->key));
+      const auto est = std::min_element(
+          list.begin(), list.end(),
+          [](const Listed& a, const Listed& b) { return by_estimate(a) < by_estimate(b); });
+      ASSERT_EQ(d(queue.best_estimate_key()), d(est->key));
+    }
+  }
 }
