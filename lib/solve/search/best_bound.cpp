@@ -371,6 +371,12 @@ void Search::try_heuristics(HeuristicEvent event, const Real* x) {
     probe_up_[v] = probe_low_[v] = value;
   }
   if (solve_from(*root_start_, probe_up_, probe_low_) != STAT_OPTIMUM) return;
+  // A basic column fixed at an integer reads back as the LP's arithmetic
+  // left it (3 - 4e-16): the incumbent takes the integer itself and is
+  // checked with it, as accept_incumbent does.
+  for (int v = Rows + 1; v <= Sum; v++)
+    if (Must_be_int[v]) Solution[v] = std::round(static_cast<double>(Solution[v]));
+  if (!verify_point(Solution, Orig_upbo, Orig_lowbo, IntegerRule::exact)) return;
   if (useless(objective_key(Solution[0]))) return;
   const bool from_tree = tree_found_;
   record_incumbent();
