@@ -65,7 +65,8 @@ constexpr int kLookahead = 4;
 // Node selection: every kEstimateTurn-th node taken off the queue is the
 // one with the best estimate instead of the best bound, provided its bound
 // lies within this fraction of the gap above the best bound (a turn put
-// off is taken at the next node that qualifies).
+// off is taken at the next node that qualifies); 0 takes every node by
+// bound.
 constexpr int kEstimateTurn = 2;
 constexpr Real kEstimateGapFraction = 0.5;
 
@@ -578,7 +579,7 @@ void Search::branch_on(std::unique_ptr<Node> node, Real z, int v) {
 // its optimum thousands of nodes late), as long as that node's bound is
 // not far above the best.
 std::unique_ptr<Node> Search::take_open() {
-  if (++since_estimate_ < kEstimateTurn) return open_.pop();
+  if (kEstimateTurn == 0 || ++since_estimate_ < kEstimateTurn) return open_.pop();
   if (incumbent_ < Infinite) {
     const Real best = open_.best_key();
     if (open_.best_estimate_key() > best + kEstimateGapFraction * (incumbent_ - best))
