@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -562,3 +563,166 @@ TEST(VerifyRecovery, RayStoppedByASmallPivotIsSolvedAgain) {
   EXPECT_GE(lp->recoveries, 1);
   delete_lp(lp);
 }
+
+// Wrong optima of wide-range random models that passed every check of a
+// single number: what the reduced costs could still move the objective by
+// decides (verify_optimum's effect on the objective), and the careful path
+// that re-solves such a model prices a slack in its row's units.
+struct WideOptimumCase {
+  const char* name;
+  const char* mps;
+  short method;
+  double optimum;  // rational arithmetic's
+};
+void PrintTo(const WideOptimumCase& c, std::ostream* os) { *os << c.name; }
+
+// The dual method ended at 32.5257 with R2's dual 3.9e-11 of the wrong
+// sign: a rounding to a row of coefficients near 1e6, but the slack it
+// prices can grow to 3e12 (C3 to 1.2e7) and the objective falls to -93.96.
+const char* const kWrongSignSlack = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ E  R1
+ L  R2
+ E  R3
+COLUMNS
+    C1        OBJ       8.0271834291
+    C1        R2        -689704.6397
+    C1        R3        -45.67211746
+    C2        OBJ       0.0003300258
+    C2        R1        8.491056e-06
+    C2        R2        36.375511156
+    C2        R3        1.099949e-06
+    C3        OBJ       -9.77881e-06
+    C3        R2        -267790.7606
+    C3        R3        -3.98037e-06
+    C4        R1        881762.30378
+    C4        R2        0.0480393336
+RHS
+    RHS       R1        261869.46487
+    RHS       R2        -3752912.982
+    RHS       R3        -185.0650154
+BOUNDS
+ LO BND       C1                   3
+ UP BND       C1                  13
+ FX BND       C2                  -2
+ LO BND       C3                   2
+ UP BND       C4                   9
+ENDATA
+)";
+
+// The specified method ended at -8990.9534, below the optimum -8990.8813:
+// its point misses R2, R3 and R9 by about 1e-9 of their terms, within the
+// row check, but R3's dual of 154 turns that into 0.06 of objective, with
+// reduced costs of 6e-4 on basic columns 157 units from their bounds.
+const char* const kMissedRowsPaid = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ L  R1
+ E  R2
+ G  R3
+ L  R4
+ L  R5
+ G  R6
+ G  R7
+ G  R8
+ E  R9
+ G  R10
+COLUMNS
+    C1        OBJ       -3.793634601
+    C1        R1        385.11288865
+    C1        R2         397.2604536
+    C1        R3        756355.68524
+    C1        R6        -0.000578192
+    C1        R8        -0.049685606
+    C1        R9        937.66505726
+    C2        OBJ       41.200704248
+    C2        R1        8.9410630726
+    C2        R2        0.0003804938
+    C2        R7        -4.53311e-05
+    C2        R9        35.068235076
+    C3        OBJ       -5.93051e-06
+    C3        R3          -4.009e-06
+    C3        R4        -541280.9594
+    C3        R6         636351.0955
+    C3        R7        -4.78141e-06
+    C3        R9         0.998105724
+    C4        OBJ       -3.27413e-06
+    C4        R1        0.0093210952
+    C4        R2        -21093.84604
+    C4        R4        8.0477030797
+    C4        R5        -0.000787203
+    C4        R6        0.6717502073
+    C4        R7        7.748358e-05
+    C4        R8        -419365.3553
+    C5        OBJ       -0.926130871
+    C5        R2        -7590.431601
+    C5        R3        -0.006040572
+    C5        R5        -0.436229044
+    C5        R6        -0.005661269
+    C5        R8        0.4908532712
+    C5        R9        -0.011511649
+    C6        OBJ       9125.8353248
+    C6        R3        -7.520626303
+    C6        R5        -412.6328378
+    C6        R8        -4.298412201
+    C6        R10       821507.65621
+    C7        OBJ       1.479498e-05
+    C7        R1        2.2825275231
+    C7        R2         96293.94491
+    C7        R3        -7.08368e-05
+    C7        R4        17131.165275
+    C7        R5        -709625.6612
+    C7        R6        -698296.2916
+    C7        R7        233.79854945
+    C7        R9         -9772.56093
+    C8        R4        587772.46667
+    C8        R7        547.76444406
+    C8        R8        0.0079916032
+RHS
+    RHS       R1        -888.1484387
+    RHS       R2        264864.34821
+    RHS       R3        -2269059.536
+    RHS       R4        -130039.9504
+    RHS       R5         -396555.043
+    RHS       R6        -837539.2066
+    RHS       R7        677.43703253
+    RHS       R8        -1308283.666
+    RHS       R9        -36057.42592
+    RHS       R10       -1173226.957
+RANGES
+    RNG       R1        1727.3498746
+    RNG       R3        2748412.3171
+    RNG       R5        2738902.6145
+BOUNDS
+ FX BND       C1                  -3
+ LO BND       C2                   3
+ UP BND       C2                   8
+ FX BND       C4                   3
+ FX BND       C6                  -1
+ UP BND       C7                   8
+ENDATA
+)";
+
+class WideOptimum : public testing::TestWithParam<WideOptimumCase> {};
+
+TEST_P(WideOptimum, ReachesTheTrueOptimum) {
+  lp_model* lp = read_mps_text(GetParam().mps);
+  ASSERT_NE(lp, nullptr);
+  set_lp_method(lp, GetParam().method);
+  ASSERT_EQ(solved(lp), STAT_OPTIMUM);
+  const double optimum = GetParam().optimum;
+  EXPECT_NEAR(d(lp->best_solution[0]), optimum, 1e-6 * std::fabs(optimum));
+  delete_lp(lp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Audit, WideOptimum,
+    testing::Values(WideOptimumCase{"wrong_sign_slack_dual", kWrongSignSlack, LP_METHOD_DUAL, -93.96309185},
+                    WideOptimumCase{"wrong_sign_slack_specified", kWrongSignSlack, LP_METHOD_SPECIFIED,
+                                    -93.96309185},
+                    WideOptimumCase{"missed_rows_paid_specified", kMissedRowsPaid, LP_METHOD_SPECIFIED,
+                                    -8990.881272},
+                    WideOptimumCase{"missed_rows_paid_dual", kMissedRowsPaid, LP_METHOD_DUAL,
+                                    -8990.881272}),
+    [](const auto& info) { return std::string(info.param.name); });

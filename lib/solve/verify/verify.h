@@ -100,6 +100,15 @@ constexpr Real kGapRelative = 1e-9;
 constexpr Real kObjectiveAgreement = 1e-6;
 constexpr Real kCertificateRelative = 1e-9;
 constexpr Real kIntegralTolerance = 1e-9;
+// What the reduced costs of an optimum could still move its objective by,
+// against the objective's terms sum |c_j x_j|: the specified method's
+// answers on the shared models stay below 1e-8 of them (stair), a wrong
+// optimum the dual method gave on a wide-range random model (a row's dual
+// of the wrong sign, a hundred units off) at 9e-6; a share of 1e-12 of all
+// the terms the check sums stands for their rounding where the objective's
+// own terms are nil.
+constexpr Real kObjectiveEffect = 1e-7;
+constexpr Real kEffectRounding = 1e-12;
 constexpr Real kRayNegligible = 1e-6;
 constexpr Real kRayObjective = 1e-6;
 
