@@ -726,3 +726,79 @@ INSTANTIATE_TEST_SUITE_P(
                     WideOptimumCase{"missed_rows_paid_dual", kMissedRowsPaid, LP_METHOD_DUAL,
                                     -8990.881272}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Infeasible in rational arithmetic by 7e-12 of the certificate's terms
+// (C5 fixed at -1 against R5 and R7; the rounding of twelve-digit numbers):
+// the coarse reading of a Farkas certificate cannot prove it, and every
+// method ended in numerical failure; the finer one proves the verdict.
+const char* const kInfeasibleByAHair = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ L  R1
+ L  R2
+ G  R3
+ G  R4
+ L  R5
+ G  R6
+ L  R7
+ G  R8
+ L  R9
+COLUMNS
+    C1        R1        -0.424807609
+    C2        OBJ       0.0008032828
+    C2        R1         -96638.9904
+    C2        R6        716691.80529
+    C3        OBJ       7.7400325983
+    C3        R1        -3.805569252
+    C3        R4        3.7962416725
+    C3        R5        -0.000812913
+    C3        R8        370.40668378
+    C3        R9        8846.7710804
+    C4        OBJ       -483724.4146
+    C4        R1         971.3803711
+    C4        R2        -5.78268e-06
+    C4        R3        9756.7431464
+    C4        R5        -42.16583431
+    C4        R8          52.1042952
+    C5        OBJ       -25439.50524
+    C5        R1        0.0007852167
+    C5        R3          0.47581168
+    C5        R4        430.51049735
+    C5        R5        -25247.27019
+    C5        R7        91529.270247
+    C5        R8        15317.752761
+RHS
+    RHS       R1         -401667.004
+    RHS       R2        0.6323122607
+    RHS       R3        49075.615945
+    RHS       R4        -754.2495014
+    RHS       R5         91389.06002
+    RHS       R6        3583459.0265
+    RHS       R7        53792.810549
+    RHS       R8        -13877.73479
+    RHS       R9        27543.266415
+RANGES
+    RNG       R1        166486.02342
+    RNG       R2        1.6297707649
+    RNG       R6          2178092.89
+    RNG       R7        369491.81539
+    RNG       R8        38828.486804
+    RNG       R9        28529.661341
+BOUNDS
+ UP BND       C1                   1
+ FX BND       C2                   5
+ LO BND       C3                   1
+ UP BND       C4                   6
+ FX BND       C5                  -1
+ENDATA
+)";
+
+TEST(VerifyInfeasibility, ContradictionAtTheRoundingOfTheDataIsProven) {
+  for (const short method : {LP_METHOD_SPECIFIED, LP_METHOD_DUAL}) {
+    lp_model* lp = read_mps_text(kInfeasibleByAHair);
+    ASSERT_NE(lp, nullptr);
+    set_lp_method(lp, method);
+    EXPECT_EQ(solved(lp), STAT_INFEASIBLE) << "method " << method;
+    delete_lp(lp);
+  }
+}
