@@ -704,6 +704,49 @@ BOUNDS
 ENDATA
 )";
 
+// An optimum of -8.6e-5 with every costed column at 0 but one: the
+// complementary slackness leaves a gap of 1.3e-11, the rounding of costs
+// up to 7.6e4, which a gap relative to the objective's own tiny terms
+// took for a better point: the specified method, and the careful path
+// behind it, ended in numerical failure.
+const char* const kTinyObjective = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ L  R1
+ G  R2
+ G  R3
+COLUMNS
+    C1        OBJ       6.242991e-06
+    C1        R1        0.0312835445
+    C1        R3        -526.9753636
+    C2        OBJ       25826.710463
+    C3        OBJ       3633.6136219
+    C3        R1        -0.000667578
+    C3        R3        -0.013979012
+    C4        R2         0.007396178
+    C4        R3        46.973876585
+    C5        OBJ       76456.970162
+    C5        R2        -0.000130855
+    C6        OBJ       -1.79381e-05
+    C6        R1        0.0418315677
+    C6        R2        -20711.53522
+    C7        OBJ                  0
+RHS
+    RHS       R1        1.6309681831
+    RHS       R2        -98862.84004
+    RHS       R3        -1122.741522
+RANGES
+    RNG       R3         1807.237636
+BOUNDS
+ UP BND       C2                   8
+ UP BND       C3                   8
+ LO BND       C4                  -5
+ UP BND       C4                  -3
+ FX BND       C5                   0
+ UP BND       C7                   6
+ENDATA
+)";
+
 class WideOptimum : public testing::TestWithParam<WideOptimumCase> {};
 
 TEST_P(WideOptimum, ReachesTheTrueOptimum) {
@@ -724,7 +767,11 @@ INSTANTIATE_TEST_SUITE_P(
                     WideOptimumCase{"missed_rows_paid_specified", kMissedRowsPaid, LP_METHOD_SPECIFIED,
                                     -8990.881272},
                     WideOptimumCase{"missed_rows_paid_dual", kMissedRowsPaid, LP_METHOD_DUAL,
-                                    -8990.881272}),
+                                    -8990.881272},
+                    WideOptimumCase{"tiny_objective_specified", kTinyObjective, LP_METHOD_SPECIFIED,
+                                    -8.56243197e-05},
+                    WideOptimumCase{"tiny_objective_dual", kTinyObjective, LP_METHOD_DUAL,
+                                    -8.56243197e-05}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Infeasible in rational arithmetic by 7e-12 of the certificate's terms

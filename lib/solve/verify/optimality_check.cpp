@@ -177,6 +177,10 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
         kObjectiveAgreement * std::max(std::fabs(primal), std::fabs(g.dual)) +
             kGapRelative * g.dual_terms))
     return false;
-  if (!(effect <= kObjectiveEffect * cost_terms + kEffectRounding * g.scale)) return false;
-  return g.gap <= kGapRelative * g.scale;
+  // Both with the floor of the dual check: an objective of 1e-4 whose
+  // columns lie at 0 has terms of that size, and a gap of 1e-11 is the
+  // rounding of costs of 1e4 there, not a better point.
+  if (floor < 0) floor = dual_floor(s);
+  if (!(effect <= kObjectiveEffect * cost_terms + kEffectRounding * g.scale + floor)) return false;
+  return g.gap <= kGapRelative * g.scale + floor;
 }
