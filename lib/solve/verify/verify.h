@@ -47,8 +47,11 @@ bool verify_point(const Real* sol, const Real* upbo, const Real* lowbo, IntegerR
 // kDualRelative of its terms plus a floor of kDualFloor that shrinks with
 // the largest cost (at most 1), the complementary slackness of the pair
 // (the duality gap, summed over the columns and rows) is within
-// kGapRelative of the objective's terms, and the primal and the dual
-// objective agree to kObjectiveAgreement.
+// kGapRelative of the objective's terms, the primal and the dual
+// objective agree to kObjectiveAgreement, and what the reduced costs could
+// still move the objective by (each times the distance to the bound it
+// points at, or the size of its variable's numbers where that bound is
+// infinite) is within kObjectiveEffect of the objective's terms.
 bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const Real* lowbo);
 
 // TRUE when y proves that no point satisfies the rows and the bounds.
