@@ -849,3 +849,69 @@ TEST(VerifyInfeasibility, ContradictionAtTheRoundingOfTheDataIsProven) {
     delete_lp(lp);
   }
 }
+
+// Unbounded (C5 with C1 rising), but neither the dual method nor the
+// careful path behind it proves it: the one leaves it without a verdict,
+// the other calls it infeasible on a certificate that proves nothing. The
+// specified simplex, tried last where both fail, proves the ray.
+const char* const kUnprovenRay = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ L  R1
+ G  R2
+ L  R3
+ G  R4
+ E  R5
+ G  R6
+ E  R7
+ G  R8
+COLUMNS
+    C1        OBJ       -658.9719977
+    C1        R2        -69.03716737
+    C1        R6        -0.000167431
+    C1        R7         0.000591138
+    C1        R8        0.5121733154
+    C2        OBJ       0.0084721655
+    C2        R4        0.2621776853
+    C2        R5        -607.1029476
+    C2        R7        -0.000159779
+    C3        R6        1.530743e-05
+    C3        R8        9.6465870251
+    C4        OBJ       1.087982e-06
+    C4        R1        0.8492652583
+    C4        R3        -95701.45324
+    C4        R5        2.212165e-06
+    C4        R7        -31341.41443
+    C4        R8        -0.004425096
+    C5        OBJ       -9.371604052
+    C5        R2          0.00091982
+    C5        R4        3.739849e-05
+    C5        R6        16670.059304
+RHS
+    RHS       R1        4.4190713261
+    RHS       R3        -382805.8129
+    RHS       R4        0.4682279173
+    RHS       R5        -1084.236235
+    RHS       R6        -1.075789597
+    RHS       R7         -125365.658
+    RHS       R8        -41.24323256
+RANGES
+    RNG       R3         120278.3491
+BOUNDS
+ LO BND       C1                  -1
+ UP BND       C2                   2
+ LO BND       C3                  -5
+ FX BND       C4                   4
+ENDATA
+)";
+
+TEST(VerifyRecovery, SpecifiedSimplexProvesWhatTheDualMethodAndTheCarefulPathCannot) {
+  for (const short method : {LP_METHOD_SPECIFIED, LP_METHOD_DUAL}) {
+    lp_model* lp = read_mps_text(kUnprovenRay);
+    ASSERT_NE(lp, nullptr);
+    set_lp_method(lp, method);
+    EXPECT_EQ(solved(lp), STAT_UNBOUNDED) << "method " << method;
+    EXPECT_EQ(lp->recovery_failures, 0);
+    delete_lp(lp);
+  }
+}
