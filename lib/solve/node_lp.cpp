@@ -100,7 +100,8 @@ const char* trouble_name(Trouble trouble) {
 // specified simplex, not yet tried on this relaxation, from the slack
 // basis: its own certificates prove verdicts at the rounding of the data
 // that the other two leave unproven (a Farkas row of its inverse, a ray
-// from its final basis).
+// from its final basis), and where it fails too, the careful simplex
+// starts once more from the basis it ended with.
 int specified_last(const Real* upbo, const Real* lowbo) {
   copy_array(Upbo, upbo, Sum + 1);
   copy_array(Lowbo, lowbo, Sum + 1);
@@ -112,10 +113,14 @@ int specified_last(const Real* upbo, const Real* lowbo) {
   }
   Solve_trouble = Trouble::none;
   prepare_and_invert();
-  const int result = solvelp();
+  int result = solvelp();
   if (result == STAT_BROKEN_OFF) return result;
-  if (Solve_trouble != Trouble::none || !node_verdict_proven(result, upbo, lowbo)) return STAT_FAILED;
-  return result;
+  if (Solve_trouble == Trouble::none && node_verdict_proven(result, upbo, lowbo)) return result;
+  // The careful simplex once more, from where this one ended.
+  Solve_trouble = Trouble::none;
+  result = recover_lp();
+  if (result == STAT_BROKEN_OFF || node_verdict_proven(result, upbo, lowbo)) return result;
+  return STAT_FAILED;
 }
 
 // The dual method first (unless it is the one that just failed), from the

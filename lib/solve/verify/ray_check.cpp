@@ -11,8 +11,10 @@
 // fall that is the rounding of terms that cancel (the two halves of a free
 // column moving together) proves nothing. An entry within kRayNegligible
 // of the ray's largest that points at a finite bound is the rounding of a
-// zero (a basic column that stays put): it is taken as 0, and the rows are
-// checked on the ray without it.
+// zero (a basic column that stays put): its bound is let pass, but the rows
+// are checked on the ray with it, as the factor formed them (without it a
+// row that the tiny entry balanced, through a coefficient a hundred
+// thousand times those of the other columns, is no longer met).
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -47,7 +49,6 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
     const bool blocked = r > 0 ? stored::column_up(v, upbo, s) < Infinite
                                : stored::column_low(v, lowbo, s) > -Infinite;
     if (blocked && std::fabs(r) > negligible) return false;
-    if (blocked) continue;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       const Real t = stored::entry(k, i, v, s) * r;
