@@ -916,96 +916,51 @@ TEST(VerifyRecovery, SpecifiedSimplexProvesWhatTheDualMethodAndTheCarefulPathCan
   }
 }
 
-// Unbounded by this system's own measure: rational arithmetic finds an
-// optimum of -1.2e30 at columns of 1.9e24, beyond Infinite (the peers call
-// it unbounded). The rays give a column with a finite bound an entry within
-// kRayNegligible of their largest, the rounding of a zero; checked without
-// that entry, a row it balanced was missed, and both methods ended in
-// numerical failure.
-const char* const kTinyBlockedEntry = R"(NAME          RANDOM
+// Bounded, at -11441679.48: C4 rises (to 9.2e9) while C5 gives way in R3
+// by 6.7e-11 a unit, an entry of the ray within kRayNegligible of its
+// largest; C5's bound stops the ray after a fall of 1.1e7. Checked on the
+// rows with that entry (as it must be, or a row it balances is missed) but
+// without asking how far the ray runs before that bound, this passed for
+// an unbounded LP.
+const char* const kRayStoppedFarOut = R"(NAME          RANDOM
 ROWS
  N  OBJ
  G  R1
- E  R2
- L  R3
- E  R4
- G  R5
- L  R6
- L  R7
+ G  R2
+ E  R3
 COLUMNS
-    C1        OBJ       0.2454491643
-    C1        R1        7990.5873675
-    C1        R3        24376.960152
-    C1        R5        -727418.9956
-    C1        R6        -0.004733327
-    C2        OBJ       -5.52721e-06
-    C2        R2        1.794257e-05
-    C2        R3        6.402848e-05
-    C2        R5        -4.893830218
-    C2        R7        647619.11977
-    C3        OBJ       -609088.8587
-    C3        R5        0.2733685673
-    C3        R6        5.7373412526
-    C3        R7        8.062805e-06
-    C4        OBJ       -9.45535e-05
-    C4        R1        -9303.384063
-    C4        R3        -3.375833733
-    C5        OBJ       1.4558163391
-    C5        R3        353829.95454
-    C5        R4        0.2570141156
-    C5        R6        0.0277856432
-    C5        R7        61419.088482
-    C6        OBJ       -4.60106e-06
-    C6        R1         80.89674501
-    C6        R2        -874.0899998
-    C6        R3         56.45348287
-    C6        R4        180971.26343
-    C6        R5        397.65657124
-    C6        R6        -4.77807e-05
-    C6        R7        -0.339427942
-    C7        OBJ       0.0002452514
-    C7        R1         624.4058658
-    C7        R3        -5.37714e-05
-    C7        R5        2.998612e-06
-    C7        R6        -808498.9602
-    C8        OBJ        48409.42929
-    C8        R1        -70.78775108
-    C8        R3        0.0091123537
-    C8        R7         6280.537085
-    C9        R2        608.32983756
-    C9        R4        0.0255358131
-    C9        R5        60259.809656
-    C10       R4        5804.5378504
-    C10       R6        -0.048767875
+    C1        OBJ       -0.430550847
+    C1        R1        -0.534324485
+    C2        OBJ       2.2651586035
+    C2        R1        -112.2900014
+    C3        OBJ       -0.335022238
+    C3        R2        -98.66139912
+    C4        R1        -0.061440238
+    C4        R3        5.449873e-05
+    C5        OBJ       -9.34498e-06
+    C5        R3        812252.12349
 RHS
-    RHS       R1        -89283.09579
-    RHS       R2        -136.3323327
-    RHS       R3        2019800.1768
-    RHS       R4        380209.08668
-    RHS       R5        -266795.6047
-    RHS       R6        -2295834.742
-    RHS       R7        1118066.3339
+    RHS       R1        -349.4548409
+    RHS       R2        -678.7365318
+    RHS       R3        503112.91997
 RANGES
-    RNG       R1        54693.788538
-    RNG       R5         3534254.474
-    RNG       R7        2140150.7332
+    RNG       R1        567.50337168
 BOUNDS
- FR BND       C1
+ FX BND       C1                   1
  FR BND       C2
- LO BND       C3                  -8
- LO BND       C4                   2
- UP BND       C5                   7
- FX BND       C6                   2
- LO BND       C7                   2
+ LO BND       C3                  -7
+ LO BND       C4                   1
+ UP BND       C5                   1
 ENDATA
 )";
 
-TEST(VerifyUnboundedness, RayWithTheRoundingOfAZeroOnABlockedColumnIsProven) {
+TEST(VerifyUnboundedness, RayThatABoundStopsFarOutIsNoProof) {
   for (const short method : {LP_METHOD_SPECIFIED, LP_METHOD_DUAL}) {
-    lp_model* lp = read_mps_text(kTinyBlockedEntry);
+    lp_model* lp = read_mps_text(kRayStoppedFarOut);
     ASSERT_NE(lp, nullptr);
     set_lp_method(lp, method);
-    EXPECT_EQ(solved(lp), STAT_UNBOUNDED) << "method " << method;
+    ASSERT_EQ(solved(lp), STAT_OPTIMUM) << "method " << method;
+    EXPECT_NEAR(d(lp->best_solution[0]), -11441679.48, 0.01);
     delete_lp(lp);
   }
 }

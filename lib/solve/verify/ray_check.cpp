@@ -11,10 +11,12 @@
 // fall that is the rounding of terms that cancel (the two halves of a free
 // column moving together) proves nothing. An entry within kRayNegligible
 // of the ray's largest that points at a finite bound is the rounding of a
-// zero (a basic column that stays put): its bound is let pass, but the rows
-// are checked on the ray with it, as the factor formed them (without it a
-// row that the tiny entry balanced, through a coefficient a hundred
-// thousand times those of the other columns, is no longer met).
+// zero (a basic column that stays put): the rows are checked on the ray
+// with it, as the factor formed them (without it a row that the tiny entry
+// balanced is no longer met), and the objective must fall by Infinite
+// before the first such column reaches its bound: a ray that some bound
+// stops short of that proves an optimum far out (-1e7 on a random model
+// whose rays all carried such entries), not an unbounded LP.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -42,6 +44,8 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
   if (largest == 0) return false;
   const Real negligible = kRayNegligible * largest;
   Real cost_terms = 0;  // sum of |c_j r_j|
+  bool stopped = false;   // some such entry points at a finite bound
+  Real reach = Infinite;  // how far along the ray the first such bound lies
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     const Real r = ray[v];
@@ -49,6 +53,12 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
     const bool blocked = r > 0 ? stored::column_up(v, upbo, s) < Infinite
                                : stored::column_low(v, lowbo, s) > -Infinite;
     if (blocked && std::fabs(r) > negligible) return false;
+    if (blocked) {
+      const Real room = r > 0 ? stored::column_up(v, upbo, s) - sol[v]
+                              : sol[v] - stored::column_low(v, lowbo, s);
+      reach = std::min(reach, std::max<Real>(room, 0) / std::fabs(r));
+      stopped = true;
+    }
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       const Real t = stored::entry(k, i, v, s) * r;
@@ -63,5 +73,5 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
     if (stored::range(i, s) < Infinite && move[i] < -tol) return false;
   }
   return move[0] < -kCertificateRelative * terms[0] * largest &&
-         move[0] < -kRayObjective * cost_terms;
+         move[0] < -kRayObjective * cost_terms && !(stopped && -move[0] * reach < Infinite);
 }
