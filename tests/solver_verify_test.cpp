@@ -964,3 +964,94 @@ TEST(VerifyUnboundedness, RayThatABoundStopsFarOutIsNoProof) {
     delete_lp(lp);
   }
 }
+
+// Unbounded in rational arithmetic (the peers agree), but the specified
+// method's Farkas row has a margin of 1e-11 of its terms, with a g_j of
+// 4e-20 of its own at C4's infinite upper bound: taken for a zero, it made
+// the LP "infeasible", though C4 need only rise a finite way to close the
+// gap.
+const char* const kNearlyZeroAtInfinity = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ E  R1
+ L  R2
+ E  R3
+ E  R4
+ G  R5
+ E  R6
+ L  R7
+ E  R8
+ G  R9
+COLUMNS
+    C1        OBJ       -6.66483e-06
+    C1        R1        0.0782740453
+    C1        R3        -0.001680012
+    C1        R4        7.165455e-06
+    C1        R7        0.3623660295
+    C1        R8        -0.000807757
+    C1        R9        49985.071248
+    C2        R1        -0.001781667
+    C2        R2        -7.36302e-05
+    C2        R4          -8675.2988
+    C2        R5        8752.5756069
+    C2        R6        880239.93235
+    C2        R8        7776.3149391
+    C2        R9        -0.037659479
+    C3        OBJ       4.8445075481
+    C3        R1        -0.000420489
+    C3        R2        0.0011724536
+    C3        R3        -6.85265e-05
+    C3        R4        36246.634044
+    C4        OBJ       -340.7695208
+    C4        R2        6820.7760817
+    C4        R3        -0.001602204
+    C4        R4         182.5320359
+    C4        R5        6.6444869725
+    C4        R7        49261.782458
+    C4        R8        9.4476848326
+    C5        OBJ       -893.8672632
+    C5        R4        -38.27151384
+    C5        R5        0.0889048509
+    C5        R7        0.0005289096
+    C5        R8        0.1464670581
+    C6        OBJ       0.0096191912
+    C6        R1        -0.382646792
+    C6        R8         -1.8282e-06
+    C6        R9        -2.29869e-05
+    C7        OBJ       -0.018729886
+    C7        R2        -0.005586477
+    C7        R9        911.35858063
+RHS
+    RHS       R1        -2.424451776
+    RHS       R2        22343.560046
+    RHS       R3        -0.009991489
+    RHS       R4        56921.647207
+    RHS       R5        -25663.56914
+    RHS       R6        -2043030.945
+    RHS       R7        161373.19235
+    RHS       R8        -18017.60509
+    RHS       R9        -10665.29768
+RANGES
+    RNG       R5         29609.56256
+BOUNDS
+ LO BND       C1                   2
+ FR BND       C2
+ FX BND       C3                   1
+ LO BND       C4                   3
+ UP BND       C5                   2
+ LO BND       C6                   1
+ UP BND       C6                  10
+ FR BND       C7
+ENDATA
+)";
+
+TEST(VerifyInfeasibility, NoCombinedColumnAtAnInfiniteBoundPassesAsZeroInTheFineReading) {
+  lp_model* lp = read_mps_text(kNearlyZeroAtInfinity);
+  ASSERT_NE(lp, nullptr);
+  EXPECT_NE(solved(lp), STAT_INFEASIBLE);
+  delete_lp(lp);
+  lp = read_mps_text(kNearlyZeroAtInfinity);
+  set_lp_method(lp, LP_METHOD_DUAL);
+  EXPECT_EQ(solved(lp), STAT_UNBOUNDED);
+  delete_lp(lp);
+}

@@ -10,12 +10,14 @@
 //
 // A second, finer reading proves what lies outside by less: the margin
 // kFarkasFineMargin of the terms is still a thousand times the rounding
-// of the check's own sums in Real, and a g_j at an infinite bound passes
-// as a zero only within kFarkasFineZero, the rounding of multipliers
-// formed in double precision, which moves y.b and the sides by far less
-// than that margin. Random models whose rows contradict each other by
-// 1e-11 of their terms (the rounding of their twelve-digit numbers) are
-// infeasible in rational arithmetic, and only the finer reading proves it.
+// of the check's own sums in Real, but no g_j at an infinite bound passes
+// as a zero there. (A g_j of 4e-20 of its terms is the rounding of a zero,
+// yet its column need move only a finite way to close a gap of 1e-11 of
+// the terms: a random LP that is unbounded in rational arithmetic was
+// called infeasible that way.) Random models whose rows
+// contradict each other by 1e-11 of their terms (the rounding of their
+// twelve-digit numbers) are infeasible in rational arithmetic, and only
+// the finer reading proves it.
 #include <cmath>
 #include <vector>
 
@@ -64,7 +66,7 @@ bool verify_infeasibility(const Real* y_caller, const Real* upbo, const Real* lo
   }
   // The coarse reading (kCertificateRelative) and the fine one, side by side.
   Side low(kCertificateRelative), high(kCertificateRelative);
-  Side fine_low(kFarkasFineZero), fine_high(kFarkasFineZero);
+  Side fine_low(0), fine_high(0);
   auto add = [&](Real c, Real c_size, Real l, Real u) {
     low.add(c, c_size, l, u, -1);
     high.add(c, c_size, l, u, +1);

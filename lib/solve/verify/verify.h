@@ -102,10 +102,8 @@ constexpr Real kDualFloor = 1e-9;
 constexpr Real kGapRelative = 1e-9;
 constexpr Real kObjectiveAgreement = 1e-6;
 constexpr Real kCertificateRelative = 1e-9;
-// The finer reading of a Farkas certificate (farkas_check.cpp): its margin
-// and the share of a combined column's terms that passes as a zero.
+// The margin of the finer reading of a Farkas certificate (farkas_check.cpp).
 constexpr Real kFarkasFineMargin = 1e-12;
-constexpr Real kFarkasFineZero = 1e-15;
 constexpr Real kIntegralTolerance = 1e-9;
 // What the reduced costs of an optimum could still move its objective by,
 // against the objective's terms sum |c_j x_j|: the specified method's
