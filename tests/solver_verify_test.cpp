@@ -1055,3 +1055,74 @@ TEST(VerifyInfeasibility, NoCombinedColumnAtAnInfiniteBoundPassesAsZeroInTheFine
   EXPECT_EQ(solved(lp), STAT_UNBOUNDED);
   delete_lp(lp);
 }
+
+// Unbounded (C1 falling, C5 rising by 2e8 a unit to keep R1), but the
+// specified method stopped at -0.538 with C5's reduced cost -3.5e-10
+// pointing at its infinite upper bound: all of its terms, yet below the
+// dual floor, and weighed by C5's own value of 3 it moved the objective by
+// nothing. Weighed by how far C5 must go to change a row it enters by that
+// row's own size (7.6e6), it is 0.5% of the objective.
+const char* const kWrongSignTinyColumn = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ L  R1
+ G  R2
+ L  R3
+COLUMNS
+    C1        OBJ       0.0724320473
+    C1        R1        -579.6136279
+    C2        OBJ       168.28932776
+    C2        R2        -66095.85706
+    C3        OBJ       4.149606e-06
+    C3        R1        0.2559719004
+    C4        OBJ       -0.000794533
+    C4        R1        1.380907e-06
+    C5        R1         -2.8088e-06
+    C5        R2        0.0422426545
+    C6        OBJ       -0.021749766
+    C6        R1        -0.252291925
+    C7        R3        2589.8133843
+    C8        OBJ       5.249204e-05
+    C8        R1        0.0006086423
+    C8        R2        -37592.87187
+    C8        R3        -0.000282376
+    C9        OBJ       -0.007369868
+    C9        R3        -8.433520816
+    C10       OBJ        3.153198186
+    C11       OBJ                  0
+    C12       OBJ                  0
+    C13       OBJ       7.982163e-06
+    C13       R3        -372422.2926
+RHS
+    RHS       R1        3560.6944019
+    RHS       R2        -319511.4096
+    RHS       R3        306213.04326
+RANGES
+    RNG       R3        1693166.0488
+BOUNDS
+ FR BND       C1
+ UP BND       C2                   2
+ UP BND       C3                   5
+ LO BND       C4                  -1
+ UP BND       C4                   7
+ LO BND       C5                  -3
+ UP BND       C6                   1
+ UP BND       C7                   4
+ LO BND       C8                   3
+ UP BND       C8                  11
+ UP BND       C9                   9
+ UP BND       C10                  2
+ UP BND       C11                  9
+ UP BND       C12                  4
+ENDATA
+)";
+
+TEST(VerifyOptimum, WrongSignAtAnInfiniteBoundIsWeighedByHowFarItsColumnCanGo) {
+  for (const short method : {LP_METHOD_SPECIFIED, LP_METHOD_DUAL}) {
+    lp_model* lp = read_mps_text(kWrongSignTinyColumn);
+    ASSERT_NE(lp, nullptr);
+    set_lp_method(lp, method);
+    EXPECT_EQ(solved(lp), STAT_UNBOUNDED) << "method " << method;
+    delete_lp(lp);
+  }
+}

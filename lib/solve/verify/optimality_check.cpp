@@ -97,6 +97,22 @@ Real reach(Real d, Real x, Real low, Real up, Real room) {
   return std::fabs(d) * distance;
 }
 
+// How far column j at x must move to change some row it enters by that
+// row's own size (its terms and |b|), or |x| where that is farther: the
+// distance a reduced cost pointing at an infinite bound is weighed by, as
+// a slack's is by its row's size.
+Real column_room(int j, Real x, const stored::RowSums& rows, const Real* s) {
+  const int v = Rows + j;
+  Real room = Infinite;
+  for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+    const int i = Mat[k].row_nr;
+    if (i == 0) continue;
+    const Real a = std::fabs(stored::entry(k, i, v, s));
+    if (a > 0) room = std::min(room, (rows.terms[i] + std::fabs(stored::rhs(i, s))) / a);
+  }
+  return room < Infinite ? std::max(room, std::fabs(x)) : std::fabs(x);
+}
+
 // Each row's largest share in the reduced-cost terms of the columns it
 // touches, max_j |a_ij| / size_j.
 void row_shares(const Real* pi, const Real* s, Real* share) {
@@ -147,7 +163,8 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
       }
     }
     const Real low = stored::column_low(v, lowbo, s), up = stored::column_up(v, upbo, s);
-    effect += reach(d, x, low, up, std::fabs(x));
+    const bool open = d != 0 && !(std::fabs(d > 0 ? low : up) < Infinite);
+    effect += reach(d, x, low, up, open ? column_room(j, x, rows, s) : 0);
     if (g.add(d, x, low, up)) continue;
     if (floor < 0) floor = dual_floor(s);
     if (std::fabs(d) > kDualRelative * column_size(j, pi, s) + floor) return false;
