@@ -109,11 +109,12 @@ constexpr Real kIntegralTolerance = 1e-9;
 // against the objective's terms sum |c_j x_j|: the specified method's
 // answers on the shared models stay below 1e-8 of them (stair), a wrong
 // optimum the dual method gave on a wide-range random model (a row's dual
-// of the wrong sign, a hundred units off) at 9e-6; a share of 1e-12 of all
-// the terms the check sums stands for their rounding where the objective's
-// own terms are nil.
+// of the wrong sign, a hundred units off) at 9e-6; a share of 1e-15 of all
+// the terms the check sums (a few roundings of a double) stands for their
+// rounding where the objective's own terms are nil. (At 1e-12 it let an
+// optimum 6e-5 off through, on duals whose terms summed to 7e15.)
 constexpr Real kObjectiveEffect = 1e-7;
-constexpr Real kEffectRounding = 1e-12;
+constexpr Real kEffectRounding = 1e-15;
 constexpr Real kRayNegligible = 1e-6;
 constexpr Real kRayObjective = 1e-6;
 
