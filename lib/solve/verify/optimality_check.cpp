@@ -15,8 +15,9 @@
 //   kGapRelative of the terms of the primal and the dual objective;
 // - the effect on the objective: what every reduced cost could still move
 //   it by (|d_j| times the distance to the bound it points at, a row's
-//   slack included, or where that bound is infinite times the size of the
-//   numbers the variable moves with) is within kObjectiveEffect of the
+//   slack included, or where that bound is infinite times how far the
+//   variable must go to change a row it enters by that row's own size) is
+//   within kObjectiveEffect of the
 //   objective's terms |c_j x_j|. The checks above judge each number against
 //   its own terms; this one judges what they add up to where it matters: a
 //   row's dual of 4e-11 with the wrong sign is a rounding to its row's
