@@ -17,15 +17,18 @@ bool NameIndex::pad(std::string_view name, char* padded) {
 }
 
 std::uint32_t NameIndex::hash_of(const char* padded) {
-  // FNV-1a over the name, then its high bits folded into the low ones that
-  // pick the slot.
-  std::uint32_t h = 2166136261u;
-  for (int k = 0; k < NAME_LEN && padded[k] != '\0'; k++)
-    h = (h ^ static_cast<unsigned char>(padded[k])) * 16777619u;
-  h ^= h >> 16;
-  h *= 0x85ebca6bu;
-  h ^= h >> 13;
-  return h;
+  // The padded name as three 8-byte words, each multiplied by its own odd
+  // constant, then the high bits folded into the low ones that pick the
+  // slot: a few instructions in place of one multiplication per character.
+  static_assert(NAME_LEN == 24, "the hash reads the padded name as three words");
+  std::uint64_t w[3];
+  std::memcpy(w, padded, sizeof w);
+  std::uint64_t h = (w[0] * 0x9e3779b97f4a7c15ull) ^ (w[1] * 0xc2b2ae3d27d4eb4full) ^
+                    (w[2] * 0x165667b19e3779f9ull);
+  h ^= h >> 32;
+  h *= 0x85ebca6bull;
+  h ^= h >> 29;
+  return static_cast<std::uint32_t>(h);
 }
 
 void NameIndex::clear(std::size_t expected) {

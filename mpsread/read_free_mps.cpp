@@ -602,6 +602,8 @@ void FreeMpsReader::add_column(const ColumnData& c, bool negated) {
 
 void FreeMpsReader::build_columns() {
   lp_model* lp = model_.lp;
+  reserve_column_space(lp, static_cast<long long>(columns_.size()),
+                       static_cast<long long>(entries_.size()));
   std::vector<const ColumnData*> mirrored;
   for (const ColumnData& c : columns_) {
     if (c.lower == -kInfinity) {
