@@ -1,8 +1,6 @@
 // A map from names to numbers in one open-addressed table, for the LP
-// readers' look-ups of rows and columns by name. The names themselves stand
-// one after another in one buffer, so a look-up touches one slot and, when
-// the hashes agree, one stretch of that buffer: no node per name, no
-// allocation per name.
+// readers' look-ups of rows and columns by name: no node and no allocation
+// per name, and a short name is compared where its slot stands.
 #ifndef TABMODEL_FLAT_NAME_MAP_H
 #define TABMODEL_FLAT_NAME_MAP_H
 
@@ -20,7 +18,7 @@ class FlatNameMap {
   // The number recorded for the name, or -1.
   int find(std::string_view name) const {
     if (slots_.empty()) return -1;
-    const std::uint64_t h = hash_of(name);
+    const std::uint32_t h = hash_of(name);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t k = h & mask; slots_[k].number >= 0; k = (k + 1) & mask)
       if (slots_[k].hash == h && same(slots_[k], name)) return slots_[k].number;
@@ -31,32 +29,50 @@ class FlatNameMap {
   // already there; true when it was added.
   bool emplace(std::string_view name, int number) {
     if (2 * (count_ + 1) > slots_.size()) grow();
-    const std::uint64_t h = hash_of(name);
+    const std::uint32_t h = hash_of(name);
     const std::size_t mask = slots_.size() - 1;
     std::size_t k = h & mask;
     for (; slots_[k].number >= 0; k = (k + 1) & mask)
       if (slots_[k].hash == h && same(slots_[k], name)) return false;
-    allocate_or_die([&] {
-      text_.append(name);
-      return 0;
-    });
-    slots_[k] = Slot{h, text_.size() - name.size(), name.size(), number};
+    Slot& s = slots_[k];
+    s.hash = h;
+    s.length = name.size();
+    if (name.size() <= kInline) {
+      std::memcpy(s.text, name.data(), name.size());
+    } else {
+      const std::size_t offset = text_.size();
+      allocate_or_die([&] {
+        text_.append(name);
+        return 0;
+      });
+      std::memcpy(s.text, &offset, sizeof offset);
+    }
+    s.number = number;
     count_++;
     return true;
   }
 
  private:
+  // A short name stands in its slot, so that a look-up touches one cache
+  // line; a longer one in text_, its slot holding where.
+  static constexpr std::size_t kInline = 16;
   struct Slot {
-    std::uint64_t hash = 0;
-    std::size_t offset = 0;  // of the name in text_
-    std::size_t length = 0;
+    std::uint32_t hash = 0;
     int number = -1;  // -1: empty
+    std::size_t length = 0;
+    char text[kInline] = {};  // the name, or its offset in text_
   };
-  static std::uint64_t hash_of(std::string_view name) {
-    return std::hash<std::string_view>{}(name);
+  static_assert(sizeof(std::size_t) <= kInline);
+  static std::uint32_t hash_of(std::string_view name) {
+    const std::size_t h = std::hash<std::string_view>{}(name);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
   bool same(const Slot& s, std::string_view name) const {
-    return s.length == name.size() && std::memcmp(text_.data() + s.offset, name.data(), s.length) == 0;
+    if (s.length != name.size()) return false;
+    if (s.length <= kInline) return std::memcmp(s.text, name.data(), s.length) == 0;
+    std::size_t offset;
+    std::memcpy(&offset, s.text, sizeof offset);
+    return std::memcmp(text_.data() + offset, name.data(), s.length) == 0;
   }
   void grow() {
     std::vector<Slot> old;
@@ -72,7 +88,7 @@ class FlatNameMap {
   }
   std::vector<Slot> slots_;  // size a power of two, at most half full
   std::size_t count_ = 0;
-  std::string text_;  // every recorded name, one after another
+  std::string text_;  // the names longer than kInline, one after another
 };
 
 #endif  // TABMODEL_FLAT_NAME_MAP_H
