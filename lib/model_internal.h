@@ -38,4 +38,9 @@ std::vector<Real> read_numbers(const char* text, int size, int first, int count,
 // cost is proportional to the entries, not to the number of rows.
 void add_column_sparse(lp_model* lp, const int* row_nrs, const Real* values, int count);
 
+// Makes room ahead for `columns` more columns holding `entries` more
+// entries, so that adding them one at a time moves no array. It changes
+// only the arrays' capacity: the record reads the same before and after.
+void reserve_column_space(lp_model* lp, long long columns, long long entries);
+
 #endif  // TABMODEL_MODEL_INTERNAL_H

@@ -173,6 +173,31 @@ void inc_mat_space(lp_model* lp, int extra) {
   }
 }
 
+void reserve_column_space(lp_model* lp, long long columns, long long entries) {
+  if (columns < 0 || entries < 0) return;
+  // inc_col_space keeps kGrowthReserve columns beyond need, and every new
+  // column asks inc_mat_space for room for a whole column (rows + 1).
+  const long long column_size = lp->columns + columns + kGrowthReserve + 1;
+  const long long sum_size = lp->rows_alloc + column_size;
+  const long long mat_size = static_cast<long long>(lp->non_zeros) + entries + lp->rows + 2;
+  if (sum_size >= INT_MAX || mat_size >= INT_MAX) return;  // the growth itself reports it
+  auto reserve = [](auto& v, long long n) {
+    allocate_or_die([&] {
+      v.reserve(static_cast<std::size_t>(n));
+      return 0;
+    });
+  };
+  reserve(lp->mat, mat_size);
+  reserve(lp->col_no, mat_size + 1);
+  reserve(lp->col_end, column_size);
+  for (auto* v : {&lp->orig_upbo, &lp->upbo, &lp->orig_lowbo, &lp->lowbo, &lp->solution,
+                  &lp->best_solution})
+    reserve(*v, sum_size);
+  for (auto* v : {&lp->basis, &lp->lower, &lp->must_be_int}) reserve(*v, sum_size);
+  if (lp->has_names) reserve(lp->col_names, column_size);
+  if (lp->scaling_active) reserve(lp->scale, sum_size);
+}
+
 void inc_row_space(lp_model* lp) {
   if (lp->rows_alloc >= lp->rows) return;
   if (static_cast<long long>(lp->rows) + kGrowthReserve + lp->columns_alloc + lp->num_inv_limit >=

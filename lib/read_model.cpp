@@ -19,8 +19,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include "tabmodel.h"
 
@@ -113,6 +116,17 @@ lp_model* attempt(const std::string& text, file_format format, read_report* repo
 
 // The text of a stream up to its end; false on a read error.
 bool read_all(FILE* input, std::string* text) {
+  // A regular file tells its size: room for all of it at once, so the text
+  // is not copied again and again as it grows. The size is a hint only.
+  struct stat info;
+  const int descriptor = fileno(input);
+  if (descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+      info.st_size > 0 && static_cast<unsigned long long>(info.st_size) < text->max_size())
+    try {
+      text->reserve(static_cast<std::size_t>(info.st_size) + 1);
+    } catch (const std::exception&) {
+      // No room at once: the text grows as it comes, as for a pipe.
+    }
   char buffer[1 << 16];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, input)) != 0) text->append(buffer, got);

@@ -53,11 +53,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "alloc.h"
 #include "common_lp_scanner.h"
+#include "flat_name_map.h"
 #include "model_internal.h"
 #include "notes.h"
 #include "tabmodel.h"
@@ -170,11 +170,7 @@ struct Entry {
 };
 
 // Names found by their text without making a string of it first.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using NameMap = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+using NameMap = FlatNameMap;
 
 // Owns the model until it is handed out, so that a harness that unwinds
 // from the exit hook loses nothing.
@@ -273,14 +269,14 @@ void CommonLpReader::check_name(const CommonLpLexeme& t) const {
 
 int CommonLpReader::column_of(const CommonLpLexeme& t) {
   check_name(t);
-  const auto found = column_index_.find(t.text);
-  if (found != column_index_.end()) return found->second;
+  const int found = column_index_.find(t.text);
+  if (found >= 0) return found;
   const int j = static_cast<int>(columns_.size());
   allocate_or_die([&] {
     columns_.push_back(ColumnData{std::string(t.text)});
-    column_index_.emplace(std::string(t.text), j);
     return 0;
   });
+  column_index_.emplace(t.text, j);
   return j;
 }
 
@@ -547,11 +543,11 @@ void CommonLpReader::integers(bool binary) {
     const CommonLpLexeme t = scan_.next();
     if (t.kind != Tok::name) fail(t.line, "A column name was expected, not '" + std::string(t.text) + "'");
     check_name(t);
-    const auto found = column_index_.find(t.text);
-    if (found == column_index_.end())
+    const int found = column_index_.find(t.text);
+    if (found < 0)
       fail(t.line, std::string(binary ? "Binary" : "General") + " column " + std::string(t.text) +
                        " is not in the model");
-    ColumnData& c = columns_[found->second];
+    ColumnData& c = columns_[found];
     c.is_int = true;
     if (binary) {
       c.lower = 0;
@@ -673,6 +669,7 @@ void CommonLpReader::build_columns(lp_model* lp) {
     for (const Entry& e : entries_) sorted[next[e.column]++] = e;
     entries_.swap(sorted);
   }
+  reserve_column_space(lp, n, static_cast<long long>(entries_.size()));
   std::vector<int> mirrored;
   LossTally split;
   for (int j = 1; j <= n; j++) {

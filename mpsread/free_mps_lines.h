@@ -17,6 +17,11 @@ class FreeMpsLineSource {
   // too). The view stays valid until the next call. False at the end of the
   // input; a read error counts as the end.
   bool next(std::string_view* line);
+  // What the buffer already holds after the line that next() gave, without
+  // reading more: a look ahead (possibly cut anywhere), valid until next().
+  std::string_view buffered() const {
+    return std::string_view(buffer_.data() + begin_, end_ - begin_);
+  }
 
  private:
   bool fill();  // reads more input behind end_; false when none came

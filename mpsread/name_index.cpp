@@ -17,23 +17,26 @@ bool NameIndex::pad(std::string_view name, char* padded) {
 }
 
 std::uint32_t NameIndex::hash_of(const char* padded) {
-  // FNV-1a over the name, then its high bits folded into the low ones that
-  // pick the slot.
-  std::uint32_t h = 2166136261u;
-  for (int k = 0; k < NAME_LEN && padded[k] != '\0'; k++)
-    h = (h ^ static_cast<unsigned char>(padded[k])) * 16777619u;
-  h ^= h >> 16;
-  h *= 0x85ebca6bu;
-  h ^= h >> 13;
-  return h;
+  // The padded name as three 8-byte words, each multiplied by its own odd
+  // constant, then the high bits folded into the low ones that pick the
+  // slot: a few instructions in place of one multiplication per character.
+  static_assert(NAME_LEN == 24, "the hash reads the padded name as three words");
+  std::uint64_t w[3];
+  std::memcpy(w, padded, sizeof w);
+  std::uint64_t h = (w[0] * 0x9e3779b97f4a7c15ull) ^ (w[1] * 0xc2b2ae3d27d4eb4full) ^
+                    (w[2] * 0x165667b19e3779f9ull);
+  h ^= h >> 32;
+  h *= 0x85ebca6bull;
+  h ^= h >> 29;
+  return static_cast<std::uint32_t>(h);
 }
 
 void NameIndex::clear(std::size_t expected) {
   std::size_t size = kMinSlots;
   while (size < 2 * expected + 2) size *= 2;
-  std::vector<Slot>().swap(slots_);  // gives the old table's memory back
+  std::vector<Slot>().swap(slots_);  // gives the old tables' memory back
+  std::vector<Padded>().swap(names_);
   resize_or_die(slots_, size);
-  count_ = 0;
 }
 
 void NameIndex::grow() {
@@ -52,17 +55,19 @@ void NameIndex::grow() {
 void NameIndex::add(std::string_view name, int number) {
   char padded[NAME_LEN];
   if (!pad(name, padded)) return;
-  if (2 * (count_ + 1) > slots_.size()) grow();
+  if (2 * (names_.size() + 1) > slots_.size()) grow();
+  if (names_.size() >= UINT32_MAX) alloc_failed("realloc");
   const std::uint32_t h = hash_of(padded);
   const std::size_t mask = slots_.size() - 1;
   std::size_t k = h & mask;
   for (; slots_[k].number >= 0; k = (k + 1) & mask)
-    if (slots_[k].hash == h && std::memcmp(slots_[k].text, padded, NAME_LEN) == 0)
-      return;  // the first number stays
-  slots_[k].hash = h;
-  slots_[k].number = number;
-  std::memcpy(slots_[k].text, padded, NAME_LEN);
-  count_++;
+    if (slots_[k].hash == h && same(slots_[k], padded)) return;  // the first number stays
+  allocate_or_die([&] {
+    names_.emplace_back();
+    return 0;
+  });
+  std::memcpy(names_.back().text, padded, NAME_LEN);
+  slots_[k] = Slot{h, number, static_cast<std::uint32_t>(names_.size() - 1)};
 }
 
 int NameIndex::find(std::string_view name) const {
@@ -71,8 +76,7 @@ int NameIndex::find(std::string_view name) const {
   const std::uint32_t h = hash_of(padded);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t k = h & mask; slots_[k].number >= 0; k = (k + 1) & mask)
-    if (slots_[k].hash == h && std::memcmp(slots_[k].text, padded, NAME_LEN) == 0)
-      return slots_[k].number;
+    if (slots_[k].hash == h && same(slots_[k], padded)) return slots_[k].number;
   return -1;
 }
 

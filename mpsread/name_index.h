@@ -6,6 +6,7 @@
 #define TABMODEL_NAME_INDEX_H
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -24,19 +25,26 @@ class NameIndex {
   void prefetch(std::string_view name) const;
 
  private:
-  // One slot is half a cache line: the hash, the number, and the name
-  // padded with NUL bytes (names hold no NUL byte), so that a look-up
-  // usually touches one line.
+  // A slot is twelve bytes: the hash, the number and where the
+  // padded name stands in names_. A look-up that misses touches one slot
+  // only, and the table that grows and is rehashed is small.
   struct Slot {
     std::uint32_t hash = 0;
-    int number = -1;  // -1: empty
-    char text[NAME_LEN] = {};
+    int number = -1;         // -1: empty
+    std::uint32_t name = 0;  // position in names_
+  };
+  // A name padded with NUL bytes (names hold no NUL byte).
+  struct Padded {
+    char text[NAME_LEN];
   };
   static std::uint32_t hash_of(const char* padded);
   static bool pad(std::string_view name, char* padded);
+  bool same(const Slot& s, const char* padded) const {
+    return std::memcmp(names_[s.name].text, padded, NAME_LEN) == 0;
+  }
   void grow();
-  std::vector<Slot> slots_;  // size a power of two, at most half full
-  std::size_t count_ = 0;
+  std::vector<Slot> slots_;    // size a power of two, at most half full
+  std::vector<Padded> names_;  // the names in the order they were added
 };
 
 #endif  // TABMODEL_NAME_INDEX_H

@@ -192,6 +192,7 @@ class FreeMpsReader {
   void bounds_line(const FreeMpsFields& f);
   bool in_chosen_set(std::string_view set, SetChoice& choice, const char* section);
   void finish_column();
+  void prefetch_next_column() const;
 
   void check_length(std::string_view name) const;
   std::string checked_name(std::string_view name) const {
@@ -449,6 +450,20 @@ void FreeMpsReader::columns_line(const FreeMpsFields& f) {
   }
 }
 
+// A new column's look-up in the column index usually misses the cache:
+// start loading the slot of the next line's first field while this line
+// is read.
+void FreeMpsReader::prefetch_next_column() const {
+  const std::string_view ahead = source_.buffered();
+  if (ahead.empty() || (ahead[0] != ' ' && ahead[0] != '\t')) return;
+  std::size_t p = 1;
+  while (p < ahead.size() && is_free_mps_blank(ahead[p]) && ahead[p] != '\n') p++;
+  const std::size_t start = p;
+  while (p < ahead.size() && !is_free_mps_blank(ahead[p])) p++;
+  if (p == ahead.size() || p == start) return;  // the field may go on beyond the buffer
+  col_index_.prefetch(ahead.substr(start, p - start));
+}
+
 // Whether a line of this set is read; the first set named in the section
 // is the one.
 bool FreeMpsReader::in_chosen_set(std::string_view set, SetChoice& choice, const char* section) {
@@ -602,6 +617,8 @@ void FreeMpsReader::add_column(const ColumnData& c, bool negated) {
 
 void FreeMpsReader::build_columns() {
   lp_model* lp = model_.lp;
+  reserve_column_space(lp, static_cast<long long>(columns_.size()),
+                       static_cast<long long>(entries_.size()));
   std::vector<const ColumnData*> mirrored;
   for (const ColumnData& c : columns_) {
     if (c.lower == -kInfinity) {
@@ -674,6 +691,7 @@ lp_model* FreeMpsReader::read() {
   std::string_view text;
   while (!ended_ && source_.next(&text)) {
     lineno_++;
+    if (section_ == Section::columns) prefetch_next_column();
     line(text);
   }
   if (column_open_) finish_column();

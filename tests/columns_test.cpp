@@ -1,6 +1,7 @@
 // Columns, bounds, integer marks, names and element access.
 #include <gtest/gtest.h>
 
+#include "model_internal.h"
 #include "tabmodel.h"
 #include "test_support.h"
 
@@ -221,3 +222,36 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"get_column", [](lp_model* lp) { get_column(lp, 0, vec); },
                   "Col. nr. out of range in get_column\n"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ReserveColumnSpace, LeavesTheRecordAsColumnByColumnGrowthDoes) {
+  // The same columns added with and without room made ahead: every array
+  // the record shows must hold the same.
+  auto build = [](bool reserve) {
+    lp_model* lp = small_model();
+    set_col_name(lp, 1, "first");
+    if (reserve) reserve_column_space(lp, 50, 120);
+    for (int j = 0; j < 60; j++) {
+      const int rows[] = {0, 1, 2};
+      const Real values[] = {Real(j), 1, Real(-j - 1)};
+      add_column_sparse(lp, rows + (j % 2), values + (j % 2), 3 - j % 2);
+      set_col_name(lp, lp->columns, ("c" + std::to_string(j)).c_str());
+    }
+    return lp;
+  };
+  lp_model* plain = build(false);
+  lp_model* reserved = build(true);
+  ASSERT_EQ(reserved->columns, plain->columns);
+  EXPECT_EQ(reserved->non_zeros, plain->non_zeros);
+  EXPECT_EQ(reserved->mat_alloc, plain->mat_alloc);
+  EXPECT_EQ(reserved->columns_alloc, plain->columns_alloc);
+  EXPECT_EQ(reserved->sum_alloc, plain->sum_alloc);
+  for (int j = 1; j <= plain->columns; j++) {
+    EXPECT_EQ(column_entries(reserved, j), column_entries(plain, j)) << j;
+  }
+  EXPECT_EQ(reserved->orig_upbo, plain->orig_upbo);
+  EXPECT_EQ(reserved->orig_lowbo, plain->orig_lowbo);
+  EXPECT_EQ(reserved->col_end, plain->col_end);
+  EXPECT_EQ(reserved->col_names, plain->col_names);
+  delete_lp(plain);
+  delete_lp(reserved);
+}
