@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "heuristics.h"
+#include "phase_clock.h"
 #include "solver.h"
 
 namespace {
@@ -119,6 +120,7 @@ void keep_better(FoundPoint&& candidate, const char* source, FoundPoint& best,
 HeuristicOffer PrimalHeuristics::suggest(HeuristicEvent event, const Real* up, const Real* low,
                                          const Real* x, const int* bas, const char* lower,
                                          const Real* incumbent, Real incumbent_key) {
+  PhaseTimer timer(SearchPhase::heuristics);
   HeuristicOffer offer;
   if (event == HeuristicEvent::root) {
     root_x_ = columns_of(x);
