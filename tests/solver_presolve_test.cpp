@@ -6,6 +6,7 @@
 // the break-off hook seeing the user's record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -133,6 +134,15 @@ const PresolveCase kCases[] = {
     // pushes it to: y + x1 <= 3.5 becomes y = 3.5 - x1.
     {"free_singleton_costed", 3, "1 -1 2", {{"1 1 0", ROW_LE, 3.5}, {"0 1 1", ROW_LE, 2.5}}, true,
      "0 1 1", "- 3 3", "f 0 0", 1, 1, 7.5},
+    // Set partitioning: x2 lists the subset of x1 cheaper, x3 that of x5;
+    // the dearer twins go, and x2 + x3 = 5 beats x4 = 9.
+    {"duplicate_columns", 5, "5 3 2 9 4",
+     {{"1 1 0 1 0", ROW_EQ, 1}, {"1 1 0 1 0", ROW_EQ, 1}, {"0 0 1 1 1", ROW_EQ, 1}}, false,
+     "1 1 1 1 1", "1 1 1 1 1", nullptr, 0, 2, 5},
+    // Twins that no row keeps below 2 together: the cheaper one cannot take
+    // the other's value, so both stay and both are needed.
+    {"duplicate_columns_both_needed", 3, "1 2 5", {{"1 1 1", ROW_GE, 2}, {"1 1 0", ROW_GE, 1}},
+     false, "1 1 1", "1 1 1", nullptr, 0, 0, 3},
 };
 // clang-format on
 
@@ -230,6 +240,50 @@ TEST(PresolvePasses, BinaryCoefficientsShrinkToTheRowTheZeroOnePointsNeed) {
     for (int x2 = 0; x2 <= 1; x2++)
       EXPECT_EQ(3 * x1 + 5 * x2 <= 6, 2 * x1 + 2 * x2 <= 2) << x1 << x2;
   delete_lp(lp);
+}
+
+TEST(PresolvePasses, OfTwoDuplicateColumnsTheDearerIsFixedWhereTheCheaperCanTakeItsValue) {
+  struct DuplicateCase {
+    const char* name;
+    std::vector<RowText> rows;
+    const char* upper;  // "-" for none
+    const char* integers;
+    std::vector<int> fixed;  // the columns fixed at their lower bound
+  };
+  // Columns 1 and 2 have equal entries (column 3 others); column 2 costs
+  // more (costs 1 2 3).
+  // clang-format off
+  const DuplicateCase cases[] = {
+      // x1 + x2 <= 1 from the packing row: x1 takes x2's unit.
+      {"packing", {{"1 1 3", ROW_LE, 1}}, "1 1 1", "1 1 1", {2}},
+      // No upper bound on x1: it takes any amount.
+      {"unbounded_absorber", {{"1 1 3", ROW_GE, 4}}, "- 1 1", "1 1 1", {2}},
+      // x1 + x2 may reach 2 with x1 <= 1: x2 is needed.
+      {"sum_beyond_bound", {{"1 1 3", ROW_GE, 2}}, "1 1 1", "1 1 1", {}},
+      // -x1 - x2 >= -1.5 bounds the sum by 1 for integers (rounded down).
+      {"negative_entries", {{"-1 -1 0", ROW_GE, -1.5}}, "1 1 1", "1 1 1", {2}},
+      // An integer and a continuous twin: a moved value could be fractional.
+      {"mixed_kinds", {{"1 1 3", ROW_LE, 1}}, "1 1 1", "1 0 1", {}},
+      // Different entries in one row: no twins.
+      {"different", {{"1 2 3", ROW_LE, 1}}, "1 1 1", "1 1 1", {}},
+  };
+  // clang-format on
+  for (const DuplicateCase& c : cases) {
+    lp_model* lp = build_model(3, "1 2 3", c.rows, false);
+    for (int j = 1; j <= 3; j++) {
+      const char u = c.upper[2 * (j - 1)];
+      if (u != '-') set_upbo(lp, j, u - '0');
+      set_int(lp, j, c.integers[2 * (j - 1)] == '1');
+    }
+    set_globals(lp);
+    WorkingProblem p = load_current_model();
+    EXPECT_EQ(fix_duplicate_columns(p), static_cast<int>(c.fixed.size())) << c.name;
+    for (int j = 1; j <= 3; j++) {
+      const bool fixed = std::find(c.fixed.begin(), c.fixed.end(), j) != c.fixed.end();
+      EXPECT_EQ(p.col_low[j] == p.col_up[j], fixed) << c.name << " column " << j;
+    }
+    delete_lp(lp);
+  }
 }
 
 TEST(PresolvePasses, ImpliedBoundsOfIntegerColumnsAreRounded) {
