@@ -7,6 +7,11 @@
 // integer: the least disturbing step. Coefficient diving bounds the column
 // that the fewest rows lock in some direction, in that direction, so the
 // dive keeps the most rows satisfiable.
+//
+// On the way (every few steps) the point is also rounded the ways no row
+// objects to: on covering or packing rows that is a point at once, and the
+// dive goes on only while its LP can still beat it. Every point found is
+// made cheaper by shifting columns its rows do not need.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -89,6 +94,16 @@ void keep_better(FoundPoint&& candidate, FoundPoint& best, HeuristicBudget& budg
   best = std::move(candidate);
 }
 
+// A feasible integral point, shifted to be cheaper where that keeps it
+// feasible.
+FoundPoint cheapened(const MilpView& view, const std::vector<int>& order, std::vector<double> x) {
+  std::vector<double> shifted = x;
+  shift_to_cheaper(view, order, shifted);
+  if (point_is_feasible(view, shifted)) x = std::move(shifted);
+  const double objective = objective_of(view, x);
+  return FoundPoint{true, std::move(x), objective};
+}
+
 // One dive from x; `first` forces the direction of the first step when set.
 FoundPoint one_dive(const MilpView& view, DualSimplex& engine, std::vector<double> x,
                     DiveRule rule, const Locks& locks, const std::vector<int>& order,
@@ -103,7 +118,7 @@ FoundPoint one_dive(const MilpView& view, DualSimplex& engine, std::vector<doubl
     std::vector<double> rounded = x;
     round_integers(view, rounded);
     if (point_is_feasible(view, rounded)) {
-      keep_better(FoundPoint{true, rounded, objective_of(view, rounded)}, best, budget);
+      keep_better(cheapened(view, order, std::move(rounded)), best, budget);
       break;
     }
     if (is_integral(view, x)) {
@@ -115,9 +130,7 @@ FoundPoint one_dive(const MilpView& view, DualSimplex& engine, std::vector<doubl
     std::vector<double> unlocked = x;
     if (step % kLockRoundingSteps == 0 && round_by_locks(view, locks, unlocked) &&
         point_is_feasible(view, unlocked)) {
-      shift_to_cheaper(view, order, unlocked);
-      if (point_is_feasible(view, unlocked))
-        keep_better(FoundPoint{true, unlocked, objective_of(view, unlocked)}, best, budget);
+      keep_better(cheapened(view, order, std::move(unlocked)), best, budget);
       if (!(objective_of(view, x) < budget.cutoff)) break;
     }
     Choice c = choose(view, x, rule, locks);
