@@ -16,8 +16,7 @@
 //   node's bound rounds up to a multiple of g and a node is dropped unless
 //   it can beat the incumbent by at least g;
 // - reduced-cost fixing pulls in the bounds of nonbasic integer columns
-//   that cannot move far without losing to the incumbent; the root's
-//   fixing is redone for the whole search whenever the incumbent improves;
+//   that cannot move far without losing to the incumbent;
 // - branching uses pseudo-costs (most fractional until observations exist);
 // - at the root, a rounding of the relaxation with the integer columns
 //   fixed and the rest re-solved offers a first incumbent.
@@ -105,8 +104,7 @@ class Search {
   int least_integral_column() const;
   void branch_on(std::unique_ptr<Node> node, Real z, int v);
   void publish(const Node* current);
-  bool load_bounds(const Node& node);
-  Real fixing_limit() const;
+  void load_bounds(const Node& node);
   void load_basis(const StoredBasis& start);
   int solve_from(const StoredBasis& start, const std::vector<Real>& up,
                  const std::vector<Real>& low);
@@ -137,7 +135,6 @@ class Search {
   Real unresolved_ = Infinite;
   std::unique_ptr<Node> next_;  // the child a plunge goes on with
   PrimalHeuristics heuristics_;
-  RootPrices root_prices_;  // for the root's fixing, redone as the incumbent improves
   std::shared_ptr<const StoredBasis> root_start_;  // the root LP's final basis
   bool heuristics_due_ = false;  // an incumbent was recorded since they last ran
   // An incumbent came from the tree (a node, a probe or the root's rounding):
@@ -195,26 +192,13 @@ void Search::publish(const Node* current) {
   Lp->nodes_open = open_.size() + (current != nullptr) + (next_ != nullptr);
 }
 
-// The node's bounds within the root's, which may have narrowed since the
-// node was made; FALSE when they leave some column no value (nothing in the
-// node can beat the incumbent).
-bool Search::load_bounds(const Node& node) {
+void Search::load_bounds(const Node& node) {
   up_ = root_up_;
   low_ = root_low_;
-  bool empty = false;
   for (const BoundChange& c : node.changes) {
-    up_[c.v] = std::min<Real>(c.upbo, root_up_[c.v]);
-    low_[c.v] = std::max<Real>(c.lowbo, root_low_[c.v]);
-    if (low_[c.v] > up_[c.v]) empty = true;
+    up_[c.v] = c.upbo;
+    low_[c.v] = c.lowbo;
   }
-  return !empty;
-}
-
-// The key a point must stay at or below to be worth finding. Only a point
-// found is a value at an integer point: a cutoff need not be a multiple of
-// the step.
-Real Search::fixing_limit() const {
-  return step_ > 0 && found_ ? incumbent_ - step_ + kStepSlack * step_ : incumbent_;
 }
 
 void Search::load_basis(const StoredBasis& start) {
@@ -274,7 +258,6 @@ void Search::record_incumbent() {
     if (past) Break_bb = TRUE;
   }
   open_.prune(incumbent_ - prune_tolerance());
-  fix_by_root_prices(root_prices_, fixing_limit(), root_up_.data(), root_low_.data());
   heuristics_due_ = true;
 }
 
@@ -500,9 +483,11 @@ std::unique_ptr<Node> Search::child(const Node& parent, int v, bool up, Real val
 void Search::branch(std::unique_ptr<Node> node, Real z) {
   const std::vector<Real> x(Solution, Solution + Sum + 1);
   std::vector<BoundChange> fixes;
-  if (node->depth == 1) root_prices_ = root_prices(z, up_.data(), low_.data());
   if (incumbent_ < Infinite) {
-    fix_by_reduced_costs(z, fixing_limit(), up_.data(), low_.data(), fixes);
+    // Only a point found is a value at an integer point: a cutoff need not
+    // be a multiple of the step.
+    const Real limit = step_ > 0 && found_ ? incumbent_ - step_ + kStepSlack * step_ : incumbent_;
+    fix_by_reduced_costs(z, limit, up_.data(), low_.data(), fixes);
     for (const BoundChange& f : fixes) {
       up_[f.v] = f.upbo;
       low_[f.v] = f.lowbo;
@@ -596,7 +581,7 @@ int Search::run() {
     Level = node->depth;
     Lp->nodes_solved++;
     if (Level > Lp->depth_reached) Lp->depth_reached = Level;
-    if (!load_bounds(*node)) continue;
+    load_bounds(*node);
     const int status = solve_root_or_node(*node);
     if (status == STAT_BROKEN_OFF) {
       open_.push(std::move(node));

@@ -116,25 +116,6 @@ class PseudoCosts {
 void fix_by_reduced_costs(Real z, Real limit, const Real* upbo, const Real* lowbo,
                           std::vector<BoundChange>& fixes);
 
-// The root's prices: for each nonbasic integer column that can move, the
-// bound it sits at and the key's rise per unit away from it.
-struct PricedColumn {
-  int v;
-  Real bound;
-  Real rate;
-  bool from_lower;
-};
-struct RootPrices {
-  bool known = false;
-  Real z = 0;  // the root's key
-  std::vector<PricedColumn> columns;
-};
-// Taken after the root's optimal solve (key z, bounds upbo/lowbo).
-RootPrices root_prices(Real z, const Real* upbo, const Real* lowbo);
-// The root's fixing for `limit`, applied to the search's root bounds
-// upbo/lowbo (which only ever narrow); returns how many columns narrowed.
-int fix_by_root_prices(const RootPrices& prices, Real limit, Real* upbo, Real* lowbo);
-
 // ---------------------------------------------------------------------------
 // Rounding heuristic
 
