@@ -105,9 +105,8 @@ FoundPoint cheapened(const MilpView& view, const std::vector<int>& order, std::v
 }
 
 // One dive from x; `first` forces the direction of the first step when set.
-FoundPoint one_dive(const MilpView& view, DualSimplex& engine, std::vector<double> x,
-                    DiveRule rule, const Locks& locks, const std::vector<int>& order,
-                    const Choice* first,
+FoundPoint one_dive(const MilpView& view, DualSimplex& engine, std::vector<double> x, DiveRule rule,
+                    const Locks& locks, const std::vector<int>& order, const Choice* first,
                     HeuristicBudget& budget, Choice* first_taken) {
   DiveBounds bounds(view.lp, engine);
   std::vector<double> lo = view.lp.col_lower, hi = view.lp.col_upper;
@@ -167,8 +166,8 @@ FoundPoint dive(const MilpView& view, DualSimplex& engine, const std::vector<dou
   for (int d = 0; d < std::min(dives, 2) && budget.iterations > 0; d++) {
     Choice turned = first;
     turned.up = !first.up;
-    FoundPoint found = one_dive(view, engine, x, rule, locks, order, d == 0 ? nullptr : &turned, budget,
-                                d == 0 ? &first : nullptr);
+    FoundPoint found = one_dive(view, engine, x, rule, locks, order, d == 0 ? nullptr : &turned,
+                                budget, d == 0 ? &first : nullptr);
     // The dive lowered the cutoff to its own point already.
     if (found.found && (!best.found || found.objective < best.objective)) best = std::move(found);
     if (first.col < 0) break;  // x was integral or the dive could not start

@@ -138,15 +138,14 @@ HeuristicOffer PrimalHeuristics::suggest(HeuristicEvent event, const Real* up, c
   const MilpView view = view_of_model(up, low);
   HeuristicBudget budget;
   budget.break_off = poll_break_off;
-  budget.iterations =
-      event == HeuristicEvent::root
-          ? std::min(kRootIterations + kRootIterationsPerRow * Rows,
-                     std::max(kRootFloor, root_iterations_))
-          : std::min(kLocalIterations + kLocalIterationsPerRow * Rows,
-                     std::max(kLocalFloor, root_iterations_ / 2));
+  budget.iterations = event == HeuristicEvent::root
+                          ? std::min(kRootIterations + kRootIterationsPerRow * Rows,
+                                     std::max(kRootFloor, root_iterations_))
+                          : std::min(kLocalIterations + kLocalIterationsPerRow * Rows,
+                                     std::max(kLocalFloor, root_iterations_ / 2));
   if (std::fabs(incumbent_key) < Infinite)
-    budget.cutoff = static_cast<double>(
-        incumbent_key - kImprovement * std::max<Real>(1, std::fabs(incumbent_key)));
+    budget.cutoff = static_cast<double>(incumbent_key -
+                                        kImprovement * std::max<Real>(1, std::fabs(incumbent_key)));
   DualSimplex engine;
   engine.load(view.lp);
   if (!engine.set_basis(engine_basis(bas, lower))) engine.set_slack_basis();

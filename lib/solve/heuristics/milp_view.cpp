@@ -24,8 +24,7 @@ double tolerance(double magnitude) {
 
 bool is_integral(const MilpView& view, const std::vector<double>& x) {
   for (int j = 0; j < view.lp.cols; j++)
-    if (view.integer[j] && std::fabs(x[j] - std::round(x[j])) > kIntegralityTolerance)
-      return false;
+    if (view.integer[j] && std::fabs(x[j] - std::round(x[j])) > kIntegralityTolerance) return false;
   return true;
 }
 

@@ -27,10 +27,12 @@ double seconds_since_reset() { return since(started); }
 void report_phase_clock() {
   double rest = seconds_since_reset();
   for (const double s : spent) rest -= s;
-  std::fprintf(stderr, "time: presolve %.2f s, root LP %.2f s, cuts %.2f s, heuristics %.2f s, search %.2f s\n",
-               phase_seconds(SearchPhase::presolve), phase_seconds(SearchPhase::root_lp),
-               phase_seconds(SearchPhase::cuts), phase_seconds(SearchPhase::heuristics),
-               rest > 0 ? rest : 0);
+  std::fprintf(
+      stderr,
+      "time: presolve %.2f s, root LP %.2f s, cuts %.2f s, heuristics %.2f s, search %.2f s\n",
+      phase_seconds(SearchPhase::presolve), phase_seconds(SearchPhase::root_lp),
+      phase_seconds(SearchPhase::cuts), phase_seconds(SearchPhase::heuristics),
+      rest > 0 ? rest : 0);
 }
 
 PhaseTimer::PhaseTimer(SearchPhase phase) : phase_(phase), start_(Clock::now()) {}

@@ -38,8 +38,14 @@ std::vector<RowRange> row_ranges(const WorkingProblem& p) {
       if (!p.col_alive[e.index]) continue;
       const Real lo = p.col_low[e.index], hi = p.col_up[e.index];
       const Real at_low = e.value > 0 ? lo : hi, at_up = e.value > 0 ? hi : lo;
-      if (is_unbounded(at_low)) r.low_infinite++; else r.low += e.value * at_low;
-      if (is_unbounded(at_up)) r.up_infinite++; else r.up += e.value * at_up;
+      if (is_unbounded(at_low))
+        r.low_infinite++;
+      else
+        r.low += e.value * at_low;
+      if (is_unbounded(at_up))
+        r.up_infinite++;
+      else
+        r.up += e.value * at_up;
     }
   }
   return range;
