@@ -139,6 +139,10 @@ const PresolveCase kCases[] = {
     {"duplicate_columns", 5, "5 3 2 9 4",
      {{"1 1 0 1 0", ROW_EQ, 1}, {"1 1 0 1 0", ROW_EQ, 1}, {"0 0 1 1 1", ROW_EQ, 1}}, false,
      "1 1 1 1 1", "1 1 1 1 1", nullptr, 0, 2, 5},
+    // Set covering: x1 covers rows 1 and 2 for 2, so x2 (row 1, 3) and x3
+    // (row 2, 2) are dominated; x4 covers row 3 alone. The optimum x1 + x4.
+    {"dominated_columns", 4, "2 3 2 1", {{"1 1 0 0", ROW_GE, 1}, {"1 0 1 0", ROW_GE, 1}, {"0 0 1 1", ROW_GE, 1}},
+     false, "1 1 1 1", "1 1 1 1", nullptr, 0, 1, 3},
     // Twins that no row keeps below 2 together: the cheaper one cannot take
     // the other's value, so both stay and both are needed.
     {"duplicate_columns_both_needed", 3, "1 2 5", {{"1 1 1", ROW_GE, 2}, {"1 1 0", ROW_GE, 1}},
@@ -278,6 +282,49 @@ TEST(PresolvePasses, OfTwoDuplicateColumnsTheDearerIsFixedWhereTheCheaperCanTake
     set_globals(lp);
     WorkingProblem p = load_current_model();
     EXPECT_EQ(fix_duplicate_columns(p), static_cast<int>(c.fixed.size())) << c.name;
+    for (int j = 1; j <= 3; j++) {
+      const bool fixed = std::find(c.fixed.begin(), c.fixed.end(), j) != c.fixed.end();
+      EXPECT_EQ(p.col_low[j] == p.col_up[j], fixed) << c.name << " column " << j;
+    }
+    delete_lp(lp);
+  }
+}
+
+TEST(PresolvePasses, ABinaryColumnThatAnotherDominatesIsFixedAtZero) {
+  struct DominatedCase {
+    const char* name;
+    std::vector<RowText> rows;
+    const char* integers;
+    std::vector<int> fixed;
+  };
+  // Costs 1 2 3: x1 may dominate x2 and x3, x2 may dominate x3.
+  // clang-format off
+  const DominatedCase cases[] = {
+      // x1 covers both rows that x2 and x3 cover.
+      {"covering", {{"1 1 0", ROW_GE, 1}, {"1 0 1", ROW_GE, 1}}, "1 1 1", {2, 3}},
+      // x1 takes less of the packing row than x2, which takes less than x3;
+      // x3 needs no dominator to be dropped, but the search finds one.
+      {"packing_and_covering", {{"1 2 3", ROW_LE, 4}, {"1 1 1", ROW_GE, 1}}, "1 1 1", {2, 3}},
+      // The row needs two of them: no one column alone holds it, so none
+      // may simply be dropped beside its dominator.
+      {"needs_two", {{"1 1 1", ROW_GE, 2}}, "1 1 1", {}},
+      // An equality: moving a unit from x2 to x1 is fine, dropping it is not.
+      {"equality", {{"1 1 1", ROW_EQ, 1}}, "1 1 1", {}},
+      // x1 covers the row only half as well as x2.
+      {"weaker_entry", {{"1 2 2", ROW_GE, 2}}, "1 1 1", {3}},
+      // A continuous column neither dominates nor is dominated.
+      {"continuous", {{"1 1 1", ROW_GE, 1}}, "0 1 0", {}},
+  };
+  // clang-format on
+  for (const DominatedCase& c : cases) {
+    lp_model* lp = build_model(3, "1 2 3", c.rows, false);
+    for (int j = 1; j <= 3; j++) {
+      set_upbo(lp, j, 1);
+      set_int(lp, j, c.integers[2 * (j - 1)] == '1');
+    }
+    set_globals(lp);
+    WorkingProblem p = load_current_model();
+    EXPECT_EQ(fix_dominated_columns(p), static_cast<int>(c.fixed.size())) << c.name;
     for (int j = 1; j <= 3; j++) {
       const bool fixed = std::find(c.fixed.begin(), c.fixed.end(), j) != c.fixed.end();
       EXPECT_EQ(p.col_low[j] == p.col_up[j], fixed) << c.name << " column " << j;

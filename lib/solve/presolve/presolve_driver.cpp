@@ -159,6 +159,13 @@ int presolve_problem(WorkingProblem& p, PostsolveStack& post) {
       changes += pass(p, post);
       if (p.infeasible) return total + changes;
     }
+    // Dominated columns once, after the first round: the pass looks at many
+    // pairs, and later rounds leave it little to find (fast0507: 28,640
+    // columns in the first, 17 in the second, each taking half a second).
+    if (round == 0) {
+      const int dominated = fix_dominated_columns(p);
+      if (dominated > 0) changes += dominated + remove_fixed_columns(p, post);
+    }
     total += changes;
     if (changes == 0) break;
   }
