@@ -333,6 +333,33 @@ TEST(PresolvePasses, ABinaryColumnThatAnotherDominatesIsFixedAtZero) {
   }
 }
 
+TEST(PresolvePasses, AFewDominatedColumnsAmongManyAreLeftAlone) {
+  // x1 dominates x2 on row 1; x3..x12 each cover a row of their own. One
+  // fixing among twelve binaries is below the share the pass acts on.
+  const int n = 12;
+  std::vector<RowText> rows;
+  std::string first(2 * n - 1, ' ');
+  for (int j = 0; j < n; j++) first[2 * j] = j < 2 ? '1' : '0';
+  rows.push_back({first, ROW_GE, 1});
+  for (int r = 2; r < n; r++) {
+    std::string row(2 * n - 1, ' ');
+    for (int j = 0; j < n; j++) row[2 * j] = j == r ? '1' : '0';
+    rows.push_back({row, ROW_GE, 1});
+  }
+  std::string costs;
+  for (int j = 1; j <= n; j++) costs += std::to_string(j) + " ";
+  lp_model* lp = build_model(n, costs, rows, false);
+  for (int j = 1; j <= n; j++) {
+    set_upbo(lp, j, 1);
+    set_int(lp, j, TRUE);
+  }
+  set_globals(lp);
+  WorkingProblem p = load_current_model();
+  EXPECT_EQ(fix_dominated_columns(p), 0);
+  for (int j = 1; j <= n; j++) EXPECT_EQ(d(p.col_up[j]), 1) << "column " << j;
+  delete_lp(lp);
+}
+
 TEST(PresolvePasses, ImpliedBoundsOfIntegerColumnsAreRounded) {
   // 2 x1 + 3 x2 <= 10.5 with x2 >= 1: x1 <= 3.75 -> 3, x2 <= 3.5 -> 3. The
   // continuous x3 keeps its open bound.

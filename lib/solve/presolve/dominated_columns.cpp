@@ -21,7 +21,12 @@ namespace {
 
 // Columns looked at as dominators of one column, at most: the pass stays
 // near linear on rows with very many entries.
-constexpr int kMaxCandidates = 200;
+constexpr int kMaxCandidates = 1000;
+// The fixings are kept only when they take at least this share of the
+// binary columns: a handful hardly shrinks the LPs but still turns the
+// search onto another path (lseu: 3 of 89 columns fixed, three times the
+// nodes), while on set covering models the pass removes half the columns.
+constexpr double kLeastShare = 0.1;
 
 enum class Side { upper, lower, both };
 
@@ -95,9 +100,11 @@ int fix_dominated_columns(WorkingProblem& p) {
   std::vector<Real> in_k(p.rows + 1, 0);   // k's entries, by row
   std::vector<char> k_row(p.rows + 1, 0);  // the rows k has an entry in
   std::vector<char> fixed(p.columns + 1, 0);
-  int changes = 0;
+  std::vector<int> fixed_list;
+  int binaries = 0;
   for (int k = 1; k <= p.columns; k++) {
     if (!is_binary(p, k)) continue;
+    binaries++;
     // The rows k helps, which a dominator must be in; the shortest of them
     // gives the candidates.
     int shortest = 0, helped = 0, live = 0;
@@ -162,7 +169,11 @@ int fix_dominated_columns(WorkingProblem& p) {
     if (!dominated) continue;
     p.col_up[k] = 0;  // taken out with the fixed columns
     fixed[k] = 1;
-    changes++;
+    fixed_list.push_back(k);
   }
-  return changes;
+  if (fixed_list.size() < kLeastShare * binaries) {
+    for (const int k : fixed_list) p.col_up[k] = 1;
+    return 0;
+  }
+  return static_cast<int>(fixed_list.size());
 }
