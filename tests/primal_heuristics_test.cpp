@@ -214,7 +214,9 @@ TEST(HeuristicCheck, RoundingByLocksGoesTheWayNoRowObjectsTo) {
     std::vector<double> y = x;
     EXPECT_EQ(round_by_locks(view, count_locks(view.lp), y), c.rounds) << c.name;
     EXPECT_EQ(y, c.expected) << c.name;
-    if (c.rounds) EXPECT_TRUE(satisfies(m, y)) << c.name;
+    if (c.rounds) {
+      EXPECT_TRUE(satisfies(m, y)) << c.name;
+    }
   }
 }
 
