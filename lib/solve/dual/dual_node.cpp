@@ -43,6 +43,19 @@ struct DualNode {
   std::vector<VarStatus> start;
   std::vector<double> row_dual;  // of the last optimum, stored units
   bool duals_ready = false;
+  // Where the record's objective entries lie (Mat positions, column by
+  // column), so that the objective and the costs are read without a pass
+  // over the whole matrix.
+  std::vector<int> objective_entry, objective_column;
+  // What the engine's copy was taken from, and whether a caller holds that
+  // matrix fixed (hold_dual_method_model): then a copy from the same place,
+  // of the same size, is the same matrix, and a node changes only bounds
+  // and costs.
+  const void* source_lp = nullptr;
+  const void* source_mat = nullptr;
+  const int* source_col_end = nullptr;
+  int source_rows = -1, source_cols = -1, source_nonzeros = -1;
+  int held = 0;
 };
 
 DualNode& node() {
@@ -59,7 +72,10 @@ double as_bound(Real b) {
 // The engine's variable of the record's variable v (1..Sum).
 inline int engine_variable(int v) { return v > Rows ? v - Rows - 1 : Columns + v - 1; }
 
-void copy_lp(LpData& lp, const Real* upbo, const Real* lowbo) {
+void copy_lp(LpData& lp, std::vector<int>& objective_entry, std::vector<int>& objective_column,
+             const Real* upbo, const Real* lowbo) {
+  objective_entry.clear();
+  objective_column.clear();
   lp.rows = Rows;
   lp.cols = Columns;
   lp.col_start.assign(1, 0);
@@ -74,6 +90,8 @@ void copy_lp(LpData& lp, const Real* upbo, const Real* lowbo) {
       const double a = static_cast<double>(Mat[k].value);
       if (i == 0) {
         lp.cost[j - 1] += a;
+        objective_entry.push_back(k);
+        objective_column.push_back(j);
       } else if (a != 0) {
         lp.row_index.push_back(i - 1);
         lp.value.push_back(a);
@@ -110,7 +128,7 @@ bool starting_basis(std::vector<VarStatus>& start) {
 // The engine's final basis and point in the working state's terms (bounds
 // shifted: a basic column's Rhs is its value less its lower bound, a basic
 // slack's the room b - a x left in its row).
-void write_back(const DualResult& r, const Real* lowbo) {
+void write_back(const DualNode& s, const DualResult& r, const Real* lowbo) {
   int row = 1;
   Bas[0] = 0;
   for (int v = 1; v <= Sum; v++) {
@@ -120,9 +138,9 @@ void write_back(const DualResult& r, const Real* lowbo) {
     if (s == VarStatus::basic && row <= Rows) Bas[row++] = v;
   }
   Real objective = Orig_rh[0];
-  for (int j = 1; j <= Columns; j++)
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
-      if (Mat[k].row_nr == 0) objective -= Mat[k].value * static_cast<Real>(r.col_value[j - 1]);
+  for (size_t e = 0; e < s.objective_entry.size(); e++)
+    objective -= Mat[s.objective_entry[e]].value *
+                 static_cast<Real>(r.col_value[s.objective_column[e] - 1]);
   Rhs[0] = objective;
   for (int p = 1; p <= Rows; p++) {
     const int v = Bas[p];
@@ -202,7 +220,7 @@ int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   const DualResult& r = s.engine.result();
   Lp->iteration_count += static_cast<int>(r.iterations);
   Lp->iterations_total += static_cast<int>(r.iterations);
-  write_back(r, lowbo);
+  write_back(s, r, lowbo);
   switch (status) {
     case DualStatus::optimal:
       fill_solution(r, upbo, lowbo, Solution);
@@ -224,11 +242,71 @@ int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   }
 }
 
+// The record's matrix is the one the engine's copy was taken from: a
+// caller holds it fixed, and it lies where it lay, with the same size and
+// the same row ranges.
+bool same_matrix(const DualNode& s, const Real* upbo) {
+  if (!s.held || !s.loaded || !s.scaled) return false;
+  if (s.source_lp != Lp || s.source_mat != static_cast<const void*>(Mat) ||
+      s.source_col_end != Col_end || s.source_rows != Rows || s.source_cols != Columns ||
+      s.source_nonzeros != Col_end[Columns])
+    return false;
+  for (int i = 1; i <= Rows; i++) {
+    const double lower =
+        upbo[i] >= Infinite ? -kNone : static_cast<double>(Orig_rh[i] - upbo[i]);
+    if (s.data.row_upper[i - 1] != static_cast<double>(Orig_rh[i]) ||
+        s.data.row_lower[i - 1] != lower)
+      return false;
+  }
+  return true;
+}
+
+// On the matrix the engine holds, the node's column bounds and costs as
+// changes to the engine (which keep its factor and weights) and to its copy.
+void change_bounds_and_costs(DualNode& s, const Real* upbo, const Real* lowbo) {
+  LpData& a = s.data;
+  for (int j = 0; j < a.cols; j++) {
+    const double lower = as_bound(lowbo[Rows + j + 1]);
+    const double upper = as_bound(upbo[Rows + j + 1]);
+    if (a.col_lower[j] != lower || a.col_upper[j] != upper) {
+      s.engine.set_col_bounds(j, lower, upper);
+      a.col_lower[j] = lower;
+      a.col_upper[j] = upper;
+    }
+  }
+  const size_t entries = s.objective_entry.size();
+  for (size_t e = 0; e < entries;) {
+    const int j = s.objective_column[e];
+    double cost = 0.0;
+    for (; e < entries && s.objective_column[e] == j; e++)
+      cost += static_cast<double>(Mat[s.objective_entry[e]].value);
+    if (a.cost[j - 1] != cost) {
+      s.engine.set_cost(j - 1, cost);
+      a.cost[j - 1] = cost;
+    }
+  }
+}
+
+void remember_source(DualNode& s) {
+  s.source_lp = Lp;
+  s.source_mat = Mat;
+  s.source_col_end = Col_end;
+  s.source_rows = Rows;
+  s.source_cols = Columns;
+  s.source_nonzeros = Col_end[Columns];
+}
+
 // The engine gets the node's LP: where only column bounds and costs differ
 // from what it holds (the nodes of a search, the steps of lag_solve), as
-// changes that keep its factor and weights; otherwise as a new copy.
+// changes that keep its factor and weights; otherwise as a new copy. Where
+// a caller holds the matrix fixed, the copy is not taken again at all.
 void load_node_lp(DualNode& s, const Real* upbo, const Real* lowbo) {
-  copy_lp(s.incoming, upbo, lowbo);
+  if (same_matrix(s, upbo)) {
+    change_bounds_and_costs(s, upbo, lowbo);
+    return;
+  }
+  copy_lp(s.incoming, s.objective_entry, s.objective_column, upbo, lowbo);
+  remember_source(s);
   const LpData& a = s.data;
   const LpData& b = s.incoming;
   const bool same = s.loaded && s.scaled && a.rows == b.rows && a.cols == b.cols &&
@@ -297,3 +375,9 @@ bool dual_method_row_prices(Real* y) {
 }
 
 void forget_dual_method_answer() { node().duals_ready = false; }
+
+void hold_dual_method_model(bool held) {
+  DualNode& s = node();
+  s.held += held ? 1 : -1;
+  if (s.held < 0) s.held = 0;
+}

@@ -29,4 +29,12 @@ bool dual_method_row_prices(Real* y);
 // last one no longer holds.
 void forget_dual_method_answer();
 
+// A caller that changes only column bounds and costs between its
+// relaxations (a search over one model) says so: while held (calls nest),
+// the dual method keeps its copy of the matrix instead of taking it again
+// at every relaxation, and takes it afresh only where the record's matrix
+// has moved or changed size, or its row ranges changed. The record's
+// coefficients must not be edited in place meanwhile.
+void hold_dual_method_model(bool held);
+
 #endif  // TABMODEL_DUAL_NODE_H

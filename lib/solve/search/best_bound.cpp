@@ -28,6 +28,7 @@
 #include "best_bound.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "dual_node.h"
 #include "heuristics.h"
 #include "phase_clock.h"
 #include "presolve.h"
@@ -475,6 +477,40 @@ int Search::select(const std::vector<Real>& x, Real z, const StoredBasis& start,
   return best;
 }
 
+// A path's changes, kept in the order of the variables, with the node's
+// fixings (a variable's new bounds replace its old ones) and its branch
+// last over both: one merge, in time proportional to the changes.
+std::vector<BoundChange> merged_changes(const std::vector<BoundChange>& path,
+                                        std::vector<BoundChange> fixes, const BoundChange& branch) {
+  const auto by_variable = [](const BoundChange& a, const BoundChange& b) { return a.v < b.v; };
+  if (!std::is_sorted(fixes.begin(), fixes.end(), by_variable))
+    std::stable_sort(fixes.begin(), fixes.end(), by_variable);
+  std::vector<BoundChange> out;
+  out.reserve(path.size() + fixes.size() + 1);
+  const auto put = [&out](const BoundChange& c) {
+    if (!out.empty() && out.back().v == c.v)
+      out.back() = c;
+    else
+      out.push_back(c);
+  };
+  size_t p = 0, f = 0;
+  bool branch_put = false;
+  while (p < path.size() || f < fixes.size() || !branch_put) {
+    // The smallest variable next; of equals the path first, then the
+    // fixings, then the branch, so that the later replaces the earlier.
+    int next = branch_put ? INT_MAX : branch.v;
+    if (p < path.size()) next = std::min(next, path[p].v);
+    if (f < fixes.size()) next = std::min(next, fixes[f].v);
+    while (p < path.size() && path[p].v == next) put(path[p++]);
+    while (f < fixes.size() && fixes[f].v == next) put(fixes[f++]);
+    if (!branch_put && branch.v == next) {
+      put(branch);
+      branch_put = true;
+    }
+  }
+  return out;
+}
+
 std::unique_ptr<Node> Search::child(const Node& parent, int v, bool up, Real value, Real key,
                                     Real estimate, const std::vector<BoundChange>& fixes,
                                     const std::shared_ptr<const StoredBasis>& start) const {
@@ -488,18 +524,8 @@ std::unique_ptr<Node> Search::child(const Node& parent, int v, bool up, Real val
   node->depth = parent.depth + 1;
   node->start = start;
   node->branch = BranchRecord{v, up, up ? c - value : value - (c - 1), parent.key};
-  node->changes = parent.changes;
-  auto set = [&node](int w, double lo, double hi) {
-    for (BoundChange& ch : node->changes)
-      if (ch.v == w) {
-        ch.lowbo = lo;
-        ch.upbo = hi;
-        return;
-      }
-    node->changes.push_back(BoundChange{w, lo, hi});
-  };
-  for (const BoundChange& f : fixes) set(f.v, f.lowbo, f.upbo);
-  set(v, static_cast<double>(new_low), static_cast<double>(new_up));
+  node->changes = merged_changes(parent.changes, fixes, BoundChange{v, static_cast<double>(new_low),
+                                                                    static_cast<double>(new_up)});
   return node;
 }
 
@@ -692,6 +718,12 @@ int best_bound_search() {
     reset_phase_clock();
     const int presolved = start_presolved_search();
     if (presolved != kSearchGoesOn) return presolved;
+    // The nodes change only bounds (the matrix and its rows stay as they
+    // are): the dual method keeps its copy of them from node to node.
+    struct Held {
+      Held() { hold_dual_method_model(true); }
+      ~Held() { hold_dual_method_model(false); }
+    } held;
     Search search;
     const int result = end_presolved_search(search.run());
     if (Lp->verbose) report_phase_clock();
