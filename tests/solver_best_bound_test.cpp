@@ -182,6 +182,34 @@ TEST(BestBound, StopAtValueEndsWithTheFirstGoodIncumbent) {
   delete_lp(lp);
 }
 
+// The dual method keeps its copy of the matrix from node to node of a
+// search: a coefficient edited in place between two solves of the same
+// record must still reach the second search, with or without presolve.
+TEST(BestBound, ACoefficientEditedBetweenSolvesReachesTheNextSearch) {
+  const auto edit = [](lp_model* lp) {
+    set_mat(lp, 1, 3, 1600);  // a weight
+    set_mat(lp, 0, 5, 1400);  // a value
+  };
+  for (const short presolve : {TRUE, FALSE}) {
+    SCOPED_TRACE(presolve ? "presolve" : "no presolve");
+    lp_model* lp = hard_knapsack();
+    set_presolve(lp, presolve);
+    ASSERT_EQ(solve_with(lp, SEARCH_BEST_BOUND), STAT_OPTIMUM);
+    edit(lp);
+    ASSERT_EQ(solve_with(lp, SEARCH_BEST_BOUND), STAT_OPTIMUM);
+    lp_model* fresh = hard_knapsack();
+    set_presolve(fresh, presolve);
+    edit(fresh);
+    ASSERT_EQ(solve_with(fresh, SEARCH_BEST_BOUND), STAT_OPTIMUM);
+    EXPECT_EQ(d(lp->best_solution[0]), d(fresh->best_solution[0]));
+    EXPECT_EQ(best_of(lp), best_of(fresh));
+    // A stale copy would be caught by the checks and solved again carefully.
+    EXPECT_EQ(lp->recoveries, fresh->recoveries);
+    delete_lp(fresh);
+    delete_lp(lp);
+  }
+}
+
 TEST(BestBoundDeathTest, AnUnknownSearchIsMisuse) {
   lp_model* lp = make_lp(0, 1);
   EXPECT_EXIT(set_search(lp, 2), ExitedWithCode(255), exactly("Unknown search 2\n"));

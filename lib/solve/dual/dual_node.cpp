@@ -47,6 +47,7 @@ struct DualNode {
   // column), so that the objective and the costs are read without a pass
   // over the whole matrix.
   std::vector<int> objective_entry, objective_column;
+  std::vector<Real> objective_value;  // their coefficients, in that order
   // What the engine's copy was taken from, and whether a caller holds that
   // matrix fixed (hold_dual_method_model): then a copy from the same place,
   // of the same size, is the same matrix, and a node changes only bounds
@@ -56,6 +57,11 @@ struct DualNode {
   const int* source_col_end = nullptr;
   int source_rows = -1, source_cols = -1, source_nonzeros = -1;
   int held = 0;
+  long relaxations = 0;  // calls of solve_by_dual_method
+  // The variables at which the next relaxation's column bounds may differ
+  // from the engine's, valid for the relaxation numbered hint_for only.
+  std::vector<int> hint;
+  long hint_for = -1;
 };
 
 DualNode& node() {
@@ -72,10 +78,10 @@ double as_bound(Real b) {
 // The engine's variable of the record's variable v (1..Sum).
 inline int engine_variable(int v) { return v > Rows ? v - Rows - 1 : Columns + v - 1; }
 
-void copy_lp(LpData& lp, std::vector<int>& objective_entry, std::vector<int>& objective_column,
-             const Real* upbo, const Real* lowbo) {
-  objective_entry.clear();
-  objective_column.clear();
+void copy_lp(DualNode& s, LpData& lp, const Real* upbo, const Real* lowbo) {
+  s.objective_entry.clear();
+  s.objective_column.clear();
+  s.objective_value.clear();
   lp.rows = Rows;
   lp.cols = Columns;
   lp.col_start.assign(1, 0);
@@ -90,8 +96,9 @@ void copy_lp(LpData& lp, std::vector<int>& objective_entry, std::vector<int>& ob
       const double a = static_cast<double>(Mat[k].value);
       if (i == 0) {
         lp.cost[j - 1] += a;
-        objective_entry.push_back(k);
-        objective_column.push_back(j);
+        s.objective_entry.push_back(k);
+        s.objective_column.push_back(j);
+        s.objective_value.push_back(Mat[k].value);
       } else if (a != 0) {
         lp.row_index.push_back(i - 1);
         lp.value.push_back(a);
@@ -138,8 +145,8 @@ void write_back(const DualNode& s, const DualResult& r, const Real* lowbo) {
     if (s == VarStatus::basic && row <= Rows) Bas[row++] = v;
   }
   Real objective = Orig_rh[0];
-  for (size_t e = 0; e < s.objective_entry.size(); e++)
-    objective -= Mat[s.objective_entry[e]].value *
+  for (size_t e = 0; e < s.objective_value.size(); e++)
+    objective -= s.objective_value[e] *
                  static_cast<Real>(r.col_value[s.objective_column[e] - 1]);
   Rhs[0] = objective;
   for (int p = 1; p <= Rows; p++) {
@@ -261,10 +268,25 @@ bool same_matrix(const DualNode& s, const Real* upbo) {
   return true;
 }
 
-// On the matrix the engine holds, the node's column bounds and costs as
-// changes to the engine (which keep its factor and weights) and to its copy.
-void change_bounds_and_costs(DualNode& s, const Real* upbo, const Real* lowbo) {
+// On the matrix the engine holds (its objective row included), the node's
+// column bounds as changes to the engine (which keep its factor and
+// weights) and to its copy.
+void change_bounds(DualNode& s, const Real* upbo, const Real* lowbo) {
   LpData& a = s.data;
+  if (s.hint_for == s.relaxations) {
+    for (const int v : s.hint) {
+      if (v <= Rows || v > Sum) continue;
+      const int j = v - Rows - 1;
+      const double lower = as_bound(lowbo[v]);
+      const double upper = as_bound(upbo[v]);
+      if (a.col_lower[j] != lower || a.col_upper[j] != upper) {
+        s.engine.set_col_bounds(j, lower, upper);
+        a.col_lower[j] = lower;
+        a.col_upper[j] = upper;
+      }
+    }
+    return;
+  }
   for (int j = 0; j < a.cols; j++) {
     const double lower = as_bound(lowbo[Rows + j + 1]);
     const double upper = as_bound(upbo[Rows + j + 1]);
@@ -272,17 +294,6 @@ void change_bounds_and_costs(DualNode& s, const Real* upbo, const Real* lowbo) {
       s.engine.set_col_bounds(j, lower, upper);
       a.col_lower[j] = lower;
       a.col_upper[j] = upper;
-    }
-  }
-  const size_t entries = s.objective_entry.size();
-  for (size_t e = 0; e < entries;) {
-    const int j = s.objective_column[e];
-    double cost = 0.0;
-    for (; e < entries && s.objective_column[e] == j; e++)
-      cost += static_cast<double>(Mat[s.objective_entry[e]].value);
-    if (a.cost[j - 1] != cost) {
-      s.engine.set_cost(j - 1, cost);
-      a.cost[j - 1] = cost;
     }
   }
 }
@@ -302,10 +313,10 @@ void remember_source(DualNode& s) {
 // a caller holds the matrix fixed, the copy is not taken again at all.
 void load_node_lp(DualNode& s, const Real* upbo, const Real* lowbo) {
   if (same_matrix(s, upbo)) {
-    change_bounds_and_costs(s, upbo, lowbo);
+    change_bounds(s, upbo, lowbo);
     return;
   }
-  copy_lp(s.incoming, s.objective_entry, s.objective_column, upbo, lowbo);
+  copy_lp(s, s.incoming, upbo, lowbo);
   remember_source(s);
   const LpData& a = s.data;
   const LpData& b = s.incoming;
@@ -333,7 +344,9 @@ int solve_by_dual_method(const Real* upbo, const Real* lowbo) {
   DualNode& s = node();
   s.duals_ready = false;
   Lp->iteration_count = 0;
+  s.relaxations++;
   load_node_lp(s, upbo, lowbo);
+  s.hint_for = -1;
   if (starting_basis(s.start)) s.engine.set_basis(s.start);
   Lp->eta_ok = FALSE;  // the eta file does not hold the dual method's basis
   int result = run(s, upbo, lowbo);
@@ -376,8 +389,19 @@ bool dual_method_row_prices(Real* y) {
 
 void forget_dual_method_answer() { node().duals_ready = false; }
 
+long dual_method_relaxations() { return node().relaxations; }
+
+void dual_method_bounds_differ_only_at(const std::vector<int>& variables) {
+  DualNode& s = node();
+  s.hint = variables;
+  s.hint_for = s.relaxations + 1;
+}
+
 void hold_dual_method_model(bool held) {
   DualNode& s = node();
+  // The record may have been edited since the copy was taken: the first
+  // relaxation of a new hold takes it again.
+  if (held && s.held == 0) s.source_lp = nullptr;
   s.held += held ? 1 : -1;
   if (s.held < 0) s.held = 0;
 }

@@ -3,6 +3,8 @@
 #ifndef TABMODEL_DUAL_NODE_H
 #define TABMODEL_DUAL_NODE_H
 
+#include <vector>
+
 #include "tabmodel.h"
 
 // Solves the relaxation loaded in the working state (bounds upbo/lowbo of
@@ -34,7 +36,17 @@ void forget_dual_method_answer();
 // the dual method keeps its copy of the matrix instead of taking it again
 // at every relaxation, and takes it afresh only where the record's matrix
 // has moved or changed size, or its row ranges changed. The record's
-// coefficients must not be edited in place meanwhile.
+// coefficients (the objective's among them) must not be edited in place
+// meanwhile.
 void hold_dual_method_model(bool held);
+
+// How many relaxations the dual method was given so far.
+long dual_method_relaxations();
+
+// For the next relaxation only (while the model is held): its column bounds
+// differ from those of the last relaxation the dual method was given at
+// most at these variables (1..Sum; rows are skipped), so that only they are
+// compared, in time proportional to the changes.
+void dual_method_bounds_differ_only_at(const std::vector<int>& variables);
 
 #endif  // TABMODEL_DUAL_NODE_H

@@ -119,7 +119,7 @@ class Search {
   void load_bounds(const Node& node);
   void load_basis(const StoredBasis& start);
   int solve_from(const StoredBasis& start, const std::vector<Real>& up,
-                 const std::vector<Real>& low);
+                 const std::vector<Real>& low, const std::vector<int>* moved = nullptr);
   int solve_root_or_node(const Node& node);
   std::shared_ptr<const StoredBasis> snapshot() const;
   void record_incumbent();
@@ -137,6 +137,12 @@ class Search {
   std::vector<Real> root_up_, root_low_;  // root bounds (with the root's fixings)
   std::vector<Real> up_, low_;            // the node being solved
   std::vector<Real> probe_up_, probe_low_;
+  // Where up_/low_ differ from the root's bounds; those of the LP solved
+  // last (with where the root's own moved since), valid while last_known_
+  // and the dual method's count of relaxations is last_relaxation_.
+  std::vector<int> node_moved_, probe_moved_, last_moved_;
+  bool last_known_ = false;
+  long last_relaxation_ = -1;
   std::vector<short> basis_, lower_;
   std::vector<int> bas_;
   NodeQueue open_;
@@ -211,9 +217,11 @@ void Search::publish(const Node* current) {
 void Search::load_bounds(const Node& node) {
   up_ = root_up_;
   low_ = root_low_;
+  node_moved_.clear();
   for (const BoundChange& c : node.changes) {
     up_[c.v] = c.upbo;
     low_[c.v] = c.lowbo;
+    node_moved_.push_back(c.v);
   }
 }
 
@@ -235,18 +243,32 @@ void Search::load_basis(const StoredBasis& start) {
 // reduced costs of the final basis can be read (calculate_duals and
 // reduced-cost fixing take them from the dual method, which solves these
 // nodes, or from the eta file where the careful path solved one).
+//
+// `moved`, where given, lists every variable at which up/low differ from the
+// root's bounds: with the list of the last LP solved here (if the dual
+// method solved nothing else since), it tells the dual method where the
+// bounds may have changed, so that it compares only those.
 int Search::solve_from(const StoredBasis& start, const std::vector<Real>& up,
-                       const std::vector<Real>& low) {
+                       const std::vector<Real>& low, const std::vector<int>* moved) {
   load_basis(start);
   Lp->eta_ok = FALSE;
-  return solve_node_lp(up.data(), low.data(), basis_.data(), lower_.data(), bas_.data());
+  if (moved != nullptr && last_known_ && dual_method_relaxations() == last_relaxation_) {
+    last_moved_.insert(last_moved_.end(), moved->begin(), moved->end());
+    dual_method_bounds_differ_only_at(last_moved_);
+  }
+  const int status =
+      solve_node_lp(up.data(), low.data(), basis_.data(), lower_.data(), bas_.data());
+  last_known_ = moved != nullptr;
+  if (last_known_) last_moved_ = *moved;
+  last_relaxation_ = dual_method_relaxations();
+  return status;
 }
 
 // A node's LP; the root's is timed as a phase of its own.
 int Search::solve_root_or_node(const Node& node) {
-  if (node.depth > 1) return solve_from(*node.start, up_, low_);
+  if (node.depth > 1) return solve_from(*node.start, up_, low_, &node_moved_);
   PhaseTimer timer(SearchPhase::root_lp);
-  return solve_from(*node.start, up_, low_);
+  return solve_from(*node.start, up_, low_, &node_moved_);
 }
 
 std::shared_ptr<const StoredBasis> Search::snapshot() const {
@@ -409,7 +431,9 @@ Probe Search::probe(int v, bool up, Real value, Real z, const StoredBasis& start
     probe_up_[v] = c - 1;
   if (probe_low_[v] > probe_up_[v]) return Probe{false, 0};
   const int iterations_before = Lp->iterations_total;
-  const int status = solve_from(start, probe_up_, probe_low_);
+  probe_moved_ = node_moved_;
+  probe_moved_.push_back(v);
+  const int status = solve_from(start, probe_up_, probe_low_, &probe_moved_);
   probes_++;
   probe_iterations_ += Lp->iterations_total - iterations_before;
   if (status == STAT_BROKEN_OFF) return Probe{true, z};
@@ -543,9 +567,11 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
     for (const BoundChange& f : fixes) {
       up_[f.v] = f.upbo;
       low_[f.v] = f.lowbo;
+      node_moved_.push_back(f.v);
       if (node->depth == 1) {
         root_up_[f.v] = f.upbo;
         root_low_[f.v] = f.lowbo;
+        last_moved_.push_back(f.v);
       }
     }
     if (node->depth == 1) fixes.clear();
