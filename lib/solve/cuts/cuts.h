@@ -63,6 +63,28 @@ void separate_cliques(const std::vector<Real>& x, std::vector<Cut>& out, int row
 // finite bound, the row divided by a few candidate factors and rounded.
 void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
 
+// The rounding at the heart of those cuts: a row sum a_k y_k <= b over
+// variables y_k >= 0 (the integer ones integral) divided by delta gives
+// sum g_k y_k <= r, valid wherever the row is. FALSE when b / delta lies
+// too near an integer for a safe cut.
+struct MirTerm {
+  Real coef;
+  bool integer;
+  Real value;  // y_k at the point
+};
+bool mir_of_row(const std::vector<MirTerm>& terms, Real rhs, Real delta, std::vector<Real>& g,
+                Real& r);
+// The divisors worth trying: 1 and the coefficients of the integer
+// variables with fractional values (a few).
+std::vector<Real> mir_divisors(const std::vector<MirTerm>& terms);
+
+// Flow cover cuts on rows with continuous columns under variable upper
+// bounds (rows x_j <= u_j z_j with a binary z_j, as fixed-charge networks
+// have): each such column nearer its variable bound than its own is
+// written u_j z_j - s_j with s_j >= 0, and the row so obtained is rounded
+// as by separate_mir; s_j is then put back.
+void separate_flow_covers(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
+
 // One row of the simplex tableau given by the caller: the basic variable
 // (an integer column) plus sum over the nonbasic variables of coef times
 // the variable's distance from the bound it sits at equals `value`, the
@@ -72,7 +94,8 @@ void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows = 
 struct TableauEntry {
   int variable;
   Real coef;
-  bool at_upper;  // the variable sits at its upper bound
+  bool at_upper;         // the variable sits at its upper bound
+  bool integer = false;  // a logical variable that is integral at every integer point
 };
 struct TableauRow {
   Real value;
@@ -82,6 +105,16 @@ struct TableauRow {
 // logical variables replaced by their rows); FALSE when the basic value is
 // (nearly) integral or the cut would not be numerically safe.
 bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut);
+
+// Rows whose logical variable is integral at every integer point: integer
+// coefficients on integer columns only, an integral right-hand side and
+// range ([0..Rows], entry 0 unused).
+std::vector<char> integral_logicals();
+
+// Gomory mixed-integer cuts from the tableau rows of the basic integer
+// columns with fractional values, in the basis (Bas, Basis, Lower) and at
+// the point (Solution) of the LP that the dual method solved last.
+void separate_gomory(std::vector<Cut>& out);
 
 // Cut rounds at the root of the best-bound search, on the current model
 // (the search's working model): LP solved, cuts separated, the useful ones
