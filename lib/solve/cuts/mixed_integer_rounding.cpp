@@ -14,16 +14,12 @@ constexpr Real kLeastFraction = 0.01;
 // Divisors tried per row, at most.
 constexpr int kMaxDivisors = 8;
 // Largest ratio of a cut's largest to its smallest coefficient.
-constexpr Real kMaxDynamism = 1e6;
+constexpr Real kMaxDynamism = 1e4;
 // Coefficients below this times the largest are dropped (the right-hand
 // side relaxed by what they could contribute).
-constexpr Real kTinyCoefficient = 1e-9;
-
-// The relative room a cut with fractional numbers gets on its right-hand side.
-constexpr Real kRhsRelaxation = 1e-9;
+constexpr Real kTinyCoefficient = 1e-6;
 
 Real fraction(Real v) { return v - std::floor(static_cast<double>(v)); }
-bool integral_number(Real v) { return v == std::floor(static_cast<double>(v)); }
 
 bool integral_bounds(int v) {
   const Real lo = Orig_lowbo[v], up = Orig_upbo[v];
@@ -94,11 +90,10 @@ bool clean_cut(Cut& cut) {
   for (const CutTerm& t : kept) smallest = std::min(smallest, std::fabs(t.coef));
   if (largest > kMaxDynamism * smallest || !std::isfinite(static_cast<double>(cut.rhs))) return false;
   cut.terms = std::move(kept);
-  // A cut with fractional numbers carries their rounding: its right-hand
-  // side gives a little room, so no integer point is lost to it.
-  bool exact = integral_number(cut.rhs);
-  for (const CutTerm& t : cut.terms) exact = exact && integral_number(t.coef);
-  if (!exact) cut.rhs += kRhsRelaxation * std::max<Real>(1, std::fabs(cut.rhs));
+  // The right-hand side is not given extra room: moved by even 1e-12 of
+  // itself, the vertices where a cut binds leave the integers by more than
+  // the checks of a node's optimum allow, and the careful path must solve
+  // those nodes again.
   return !cut.terms.empty();
 }
 
