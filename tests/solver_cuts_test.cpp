@@ -535,3 +535,54 @@ TEST(CutRounds, FixedChargeNetworksCloseNearTheRootWithFlowCovers) {
     delete_lp(lp);
   }
 }
+
+TEST(CutRounds, RowsDeletedAtOnceAsOneByOne) {
+  // Rows 2 and 5 go; a column is basic in place of row 3's logical, and
+  // row 5's logical sits at position 4 (it goes along with its row).
+  auto make = []() {
+    lp_model* lp = build_model(3, "1 2 3",
+                               {{"1 1 0", ROW_LE, 4}, {"0 2 1", ROW_GE, 1}, {"1 0 3", ROW_EQ, 2},
+                                {"2 1 1", ROW_LE, 9}, {"1 1 1", ROW_GE, 0.5}, {"0 0 1", ROW_LE, 7}});
+    set_int(lp, 2, TRUE);
+    set_upbo(lp, 3, 5);
+    set_row_name(lp, 4, "four");
+    lp->bas[3] = lp->rows + 2;
+    lp->basis[3] = FALSE;
+    lp->basis[lp->rows + 2] = TRUE;
+    lp->lower[3] = FALSE;
+    std::swap(lp->bas[4], lp->bas[5]);
+    return lp;
+  };
+  lp_model* batch = make();
+  lp_model* single = make();
+  std::vector<char> drop(batch->rows + 1, 0);
+  drop[2] = drop[5] = 1;
+  delete_rows(batch, drop);
+  std::swap(single->bas[4], single->bas[5]);  // del_constraint takes position r with row r
+  del_constraint(single, 5);
+  del_constraint(single, 2);
+  ASSERT_EQ(batch->rows, single->rows);
+  ASSERT_EQ(batch->sum, single->sum);
+  EXPECT_EQ(batch->non_zeros, single->non_zeros);
+  std::vector<Real> a(batch->columns + 1), b(batch->columns + 1);
+  for (int r = 0; r <= batch->rows; r++) {
+    get_row(batch, r, a.data());
+    get_row(single, r, b.data());
+    for (int j = 1; j <= batch->columns; j++) EXPECT_EQ(d(a[j]), d(b[j])) << "row " << r;
+    EXPECT_EQ(d(batch->orig_rh[r]), d(single->orig_rh[r])) << "row " << r;
+    EXPECT_EQ(batch->row_negated[r], single->row_negated[r]) << "row " << r;
+    if (r > 0) {
+      EXPECT_EQ(batch->row_names[r], single->row_names[r]) << "row " << r;
+    }
+    EXPECT_EQ(batch->bas[r], single->bas[r]) << "position " << r;
+  }
+  for (int v = 1; v <= batch->sum; v++) {
+    EXPECT_EQ(d(batch->orig_upbo[v]), d(single->orig_upbo[v])) << v;
+    EXPECT_EQ(d(batch->orig_lowbo[v]), d(single->orig_lowbo[v])) << v;
+    EXPECT_EQ(batch->must_be_int[v], single->must_be_int[v]) << v;
+    EXPECT_EQ(batch->basis[v], single->basis[v]) << v;
+    EXPECT_EQ(batch->lower[v], single->lower[v]) << v;
+  }
+  delete_lp(batch);
+  delete_lp(single);
+}

@@ -47,6 +47,7 @@ struct Candidate {
   Cut cut;
   Real efficacy;
   int family;
+  Real norm;
 };
 
 // A cut row of the working model.
@@ -55,21 +56,33 @@ struct CutRow {
   int slack_rounds = 0;
 };
 
-Real cosine(const Cut& a, const Cut& b) {
+Real norm_of(const Cut& c) {
+  Real n = 0;
+  for (const CutTerm& t : c.terms) n += t.coef * t.coef;
+  return std::sqrt(static_cast<double>(n));
+}
+
+Real cosine(const Candidate& a, const Candidate& b) {
   // Both sorted by column.
-  Real dot = 0, na = 0, nb = 0;
+  const std::vector<CutTerm>& s = a.cut.terms;
+  const std::vector<CutTerm>& t = b.cut.terms;
+  Real dot = 0;
   std::size_t p = 0, q = 0;
-  while (p < a.terms.size() && q < b.terms.size()) {
-    if (a.terms[p].column == b.terms[q].column)
-      dot += a.terms[p++].coef * b.terms[q++].coef;
-    else if (a.terms[p].column < b.terms[q].column)
+  while (p < s.size() && q < t.size()) {
+    if (s[p].column == t[q].column)
+      dot += s[p++].coef * t[q++].coef;
+    else if (s[p].column < t[q].column)
       p++;
     else
       q++;
   }
-  for (const CutTerm& t : a.terms) na += t.coef * t.coef;
-  for (const CutTerm& t : b.terms) nb += t.coef * t.coef;
-  return dot / std::sqrt(static_cast<double>(na * nb));
+  return dot / (a.norm * b.norm);
+}
+
+bool parallel_to_any(const Candidate& c, const std::vector<Candidate>& kept) {
+  for (const Candidate& k : kept)
+    if (cosine(c, k) > kMaxParallelism) return true;
+  return false;
 }
 
 bool integral_point(const std::vector<Real>& x) {
@@ -105,17 +118,11 @@ bool slack_row(int r) {
 // Deletes the cut rows marked in `drop` (each one's logical basic, so the
 // basis stays one: the row takes its basic logical with it).
 void drop_rows(const std::vector<char>& drop, int model_rows, std::vector<CutRow>& cut_rows) {
-  for (int r = Rows; r > model_rows; r--) {
-    if (!drop[r]) continue;
-    // del_constraint removes basis position r: the row's logical goes there.
-    for (int p = 1; p <= Rows; p++)
-      if (Bas[p] == r) {
-        std::swap(Bas[p], Bas[r]);
-        break;
-      }
-    del_constraint(Lp, r);
-    cut_rows.erase(cut_rows.begin() + (r - model_rows - 1));
-  }
+  std::vector<CutRow> kept;
+  for (int r = model_rows + 1; r <= Rows; r++)
+    if (!drop[r]) kept.push_back(cut_rows[r - model_rows - 1]);
+  cut_rows = std::move(kept);
+  delete_rows(Lp, drop);
   Lp->basis_ok = TRUE;
   refresh_working_state();
 }
@@ -128,7 +135,8 @@ void collect(std::vector<Cut>& cuts, int family, const std::vector<Real>& x,
     std::sort(c.terms.begin(), c.terms.end(),
               [](const CutTerm& a, const CutTerm& b) { return a.column < b.column; });
     const Real e = efficacy(c, x);
-    candidates.push_back(Candidate{std::move(c), e, family});
+    const Real norm = norm_of(c);
+    candidates.push_back(Candidate{std::move(c), e, family, norm});
   }
 }
 
@@ -159,9 +167,7 @@ std::vector<Candidate> select_cuts(const std::vector<Real>& x, int room, int mod
   std::vector<Candidate> kept;
   for (Candidate& c : candidates) {
     if (!(c.efficacy >= kMinEfficacy)) break;
-    bool parallel = false;
-    for (const Candidate& k : kept) parallel = parallel || cosine(c.cut, k.cut) > kMaxParallelism;
-    if (parallel) continue;
+    if (parallel_to_any(c, kept)) continue;
     if (static_cast<int>(kept.size()) < room)
       kept.push_back(std::move(c));
     else if (static_cast<int>(pool.size()) < kPoolSize)
@@ -225,7 +231,9 @@ int run_root_cut_rounds() {
     const Real moved = status == STAT_OPTIMUM ? key_of(Solution[0]) - bound : 0;
     if (status == STAT_OPTIMUM && moved <= kLeastProgress * std::max<Real>(1, std::fabs(bound))) {
       // A round that does not raise the bound only makes every LP larger.
-      for (int r = Rows; r > old_rows; r--) del_constraint(Lp, r);
+      std::vector<char> round_rows(Rows + 1, 0);
+      std::fill(round_rows.begin() + old_rows + 1, round_rows.end(), 1);
+      delete_rows(Lp, round_rows);
       cut_rows.resize(old_rows - model_rows);
       std::copy(bas.begin(), bas.end(), Bas);
       std::copy(basis.begin(), basis.begin() + old_sum + 1, Basis);

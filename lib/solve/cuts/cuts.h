@@ -101,10 +101,19 @@ struct TableauRow {
   Real value;
   std::vector<TableauEntry> entries;
 };
+// The rows of the current model by rows (row i's entries at
+// start[i]..start[i+1]-1, the objective left out), for a separator that
+// visits a few rows many times.
+struct RowIndex {
+  std::vector<int> start;  // [0..Rows + 1]
+  std::vector<CutTerm> entries;
+};
+RowIndex rows_of_current_model();
 // The Gomory mixed-integer cut of the row, written over the columns (the
-// logical variables replaced by their rows); FALSE when the basic value is
-// (nearly) integral or the cut would not be numerically safe.
-bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut);
+// logical variables replaced by their rows, read from `rows` when given,
+// else from the matrix); FALSE when the basic value is (nearly) integral or
+// the cut would not be numerically safe.
+bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut, const RowIndex* rows = nullptr);
 
 // Rows whose logical variable is integral at every integer point: integer
 // coefficients on integer columns only, an integral right-hand side and
@@ -115,6 +124,13 @@ std::vector<char> integral_logicals();
 // columns with fractional values, in the basis (Bas, Basis, Lower) and at
 // the point (Solution) of the LP that the dual method solved last.
 void separate_gomory(std::vector<Cut>& out);
+
+// Deletes the rows i of the record with drop[i] set (entries past its end
+// read as not set), as del_constraint would one by one from the last: a
+// dropped row's basis position goes with it, and a dropped row whose
+// logical is basic takes that logical along (so a basis whose dropped rows
+// all have basic logicals stays one).
+void delete_rows(lp_model* lp, const std::vector<char>& drop);
 
 // Cut rounds at the root of the best-bound search, on the current model
 // (the search's working model): LP solved, cuts separated, the useful ones

@@ -22,6 +22,21 @@ bool integral(Real v) { return v == std::floor(static_cast<double>(v)); }
 
 }  // namespace
 
+RowIndex rows_of_current_model() {
+  RowIndex index;
+  index.start.assign(Rows + 2, 0);
+  for (int j = 1; j <= Columns; j++)
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+      if (Mat[k].row_nr != 0) index.start[Mat[k].row_nr + 1]++;
+  for (int i = 1; i <= Rows + 1; i++) index.start[i] += index.start[i - 1];
+  index.entries.resize(index.start[Rows + 1]);
+  std::vector<int> next(index.start.begin(), index.start.end() - 1);
+  for (int j = 1; j <= Columns; j++)
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+      if (Mat[k].row_nr != 0) index.entries[next[Mat[k].row_nr]++] = CutTerm{j, Mat[k].value};
+  return index;
+}
+
 std::vector<char> integral_logicals() {
   std::vector<char> integer(Rows + 1, 0);
   for (int i = 1; i <= Rows; i++)
@@ -55,6 +70,7 @@ void separate_gomory(std::vector<Cut>& out) {
   if (static_cast<int>(sources.size()) > kMaxTableauRows) sources.resize(kMaxTableauRows);
   if (sources.empty()) return;
   const std::vector<char> integer = integral_logicals();
+  const RowIndex rows = rows_of_current_model();
   std::vector<Real> alpha(Sum + 1);
   for (const Source& s : sources) {
     if (!dual_method_tableau_row(s.variable, alpha.data())) return;
@@ -68,6 +84,6 @@ void separate_gomory(std::vector<Cut>& out) {
           TableauEntry{w, at_upper ? -alpha[w] : alpha[w], at_upper, w <= Rows && integer[w]});
     }
     Cut cut;
-    if (gomory_mixed_integer_cut(row, cut)) out.push_back(std::move(cut));
+    if (gomory_mixed_integer_cut(row, cut, &rows)) out.push_back(std::move(cut));
   }
 }

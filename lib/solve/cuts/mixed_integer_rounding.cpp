@@ -162,7 +162,7 @@ void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows) {
   }
 }
 
-bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut) {
+bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut, const RowIndex* rows) {
   const Real f0 = fraction(row.value);
   if (f0 < kLeastFraction || f0 > 1 - kLeastFraction) return false;
   // sum g_j y_j >= 1 over the nonbasic variables' distances y_j, written
@@ -195,7 +195,14 @@ bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut) {
     }
   }
   // r_i = b_i - a_i.x (stored form): c r_i = c b_i - c a_i.x.
-  if (any_logical) {
+  if (any_logical && rows != nullptr) {
+    for (int i = 1; i <= Rows; i++) {
+      if (logical[i] == 0) continue;
+      for (int t = rows->start[i]; t < rows->start[i + 1]; t++)
+        dense[rows->entries[t].column] -= logical[i] * rows->entries[t].coef;
+      rhs -= logical[i] * Orig_rh[i];
+    }
+  } else if (any_logical) {
     for (int j = 1; j <= Columns; j++)
       for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
         if (Mat[k].row_nr != 0) dense[j] -= logical[Mat[k].row_nr] * Mat[k].value;

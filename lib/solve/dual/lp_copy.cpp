@@ -226,9 +226,10 @@ void DualSimplex::set_slack_basis() {
 
 DualStatus DualSimplex::solve(const DualOptions& options) { return engine_->solve(options); }
 
-// e_p^T B~^-1 [A~ I] in the scaled copy; a scaled variable v~ is v / u
-// with u = C_j for a column and 1 / R_i for a logical, so the row in the
-// given units is alpha~_j u_k / u_j.
+// e_p^T B~^-1 [A~ I] in the scaled copy, formed by the rows that y =
+// B~^-T e_p touches; a scaled variable v~ is v / u with u = C_j for a
+// column and 1 / R_i for a logical, so the row in the given units is
+// alpha~_j u_k / u_j.
 bool DualSimplex::tableau_row(int k, std::vector<double>& alpha) const {
   const Engine& e = *engine_;
   if (k < 0 || k >= e.nt || e.position[k] < 0 || !e.factor_valid ||
@@ -240,15 +241,15 @@ bool DualSimplex::tableau_row(int k, std::vector<double>& alpha) const {
   y.add(e.position[k], 1.0);
   e.factor.btran(y);
   alpha.assign(e.nt, 0.0);
-  const double uk = unit(k);
-  for (int j = 0; j < e.n; j++) {
-    if (e.status[j] == VarStatus::basic) continue;
-    double s = 0;
-    for (int t = e.col_start[j]; t < e.col_start[j + 1]; t++) s += e.value[t] * y.value[e.row_index[t]];
-    alpha[j] = s * uk / unit(j);
+  for (int i = 0; i < e.m; i++) {
+    const double yi = y.value[i];
+    if (yi == 0) continue;
+    for (int t = e.row_start[i]; t < e.row_start[i + 1]; t++) alpha[e.row_col[t]] += yi * e.row_value[t];
+    alpha[e.n + i] = yi;
   }
-  for (int i = 0; i < e.m; i++)
-    if (e.status[e.n + i] != VarStatus::basic) alpha[e.n + i] = y.value[i] * uk / unit(e.n + i);
+  const double uk = unit(k);
+  for (int v = 0; v < e.nt; v++)
+    alpha[v] = e.status[v] == VarStatus::basic ? 0 : alpha[v] * uk / unit(v);
   return true;
 }
 
