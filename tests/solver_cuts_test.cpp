@@ -332,7 +332,10 @@ TEST(CutSeparators, RandomModelsAndPointsGetOnlyValidCuts) {
 TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
   // Three binaries in pairwise conflict: the LP puts 1/2 on each, no row
   // says that only one can be 1, the rounds add the clique.
-  lp_model* lp = binary_model(5, "1 1 1 1 1",
+  // (A cost of 1.5 leaves the objective without a step: with all costs 1,
+  // the LP's 2.5 without the clique and 2 with it round to the same bound,
+  // and the rounds would take their cuts back.)
+  lp_model* lp = binary_model(5, "1 1 1 1 1.5",
                               {{"1 1 0 0 0", ROW_LE, 1}, {"0 1 1 0 0", ROW_LE, 1}, {"1 0 1 0 0", ROW_LE, 1},
                                {"0 0 0 1 1", ROW_LE, 1}, {"3 5 4 6 2", ROW_LE, 11.5}});
   set_search(lp, SEARCH_BEST_BOUND);
@@ -341,7 +344,7 @@ TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
   CaptureStderr();
   ASSERT_EQ(solve(lp), STAT_OPTIMUM);
   GetCapturedStderr();
-  EXPECT_EQ(d(lp->best_solution[0]), 2);
+  EXPECT_EQ(d(lp->best_solution[0]), 2.5);
   EXPECT_EQ(lp->rows, 5);
   EXPECT_EQ(Lp, lp);
   const int with_cuts = lp->cuts_added;
@@ -350,7 +353,7 @@ TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
   CaptureStderr();
   ASSERT_EQ(solve(lp), STAT_OPTIMUM);
   GetCapturedStderr();
-  EXPECT_EQ(d(lp->best_solution[0]), 2);
+  EXPECT_EQ(d(lp->best_solution[0]), 2.5);
   EXPECT_EQ(lp->cuts_added, 0);
   EXPECT_GT(with_cuts, 0);
   delete_lp(lp);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "best_bound.h"
 #include "cuts.h"
 #include "solver.h"
 
@@ -36,6 +37,14 @@ constexpr Real kLeastProgress = 1e-3;
 constexpr int kPoolSize = 1000;
 // A cut row whose slack exceeds this (relative to its right-hand side) is slack.
 constexpr Real kSlackTolerance = 1e-6;
+// A Gomory cut may have nonzeros in at most this share of the columns (or
+// kLeastGomorySupport, whichever is more): a tableau row mixes many rows,
+// and its dense cuts make every node's LP heavier for a small rise of the
+// bound (set covering models lose more in the nodes than they gain).
+constexpr double kGomoryDensity = 0.2;
+constexpr std::size_t kLeastGomorySupport = 50;
+// The LP's rounding taken off a bound before it is rounded up to a step.
+constexpr Real kStepSlack = 1e-6;
 // A cut row slack after this many rounds in a row leaves the LP.
 constexpr int kSlackRounds = 3;
 
@@ -93,6 +102,12 @@ bool integral_point(const std::vector<Real>& x) {
 
 Real key_of(Real value) { return Maximise ? -value : value; }
 
+// A bound in whole steps of the objective, rounded up (past the LP's
+// rounding slack), as the search rounds a node's bound.
+Real steps_up(Real key, Real step) {
+  return std::ceil(static_cast<double>(key / step - kStepSlack));
+}
+
 // After rows were added or removed: the row index, the matrix copies and
 // room in the eta file for the new row count.
 void refresh_working_state() {
@@ -130,8 +145,11 @@ void drop_rows(const std::vector<char>& drop, int model_rows, std::vector<CutRow
 // Separated cuts, cleaned and sorted by column, with their efficacy at x.
 void collect(std::vector<Cut>& cuts, int family, const std::vector<Real>& x,
              std::vector<Candidate>& candidates) {
+  const std::size_t densest = std::max(
+      kLeastGomorySupport, static_cast<std::size_t>(kGomoryDensity * static_cast<double>(Columns)));
   for (Cut& c : cuts) {
     if (!clean_cut(c)) continue;
+    if (family == kGomory && c.terms.size() > densest) continue;
     std::sort(c.terms.begin(), c.terms.end(),
               [](const CutTerm& a, const CutTerm& b) { return a.column < b.column; });
     const Real e = efficacy(c, x);
@@ -192,6 +210,7 @@ void add_cut_rows(const std::vector<Candidate>& cuts, std::vector<CutRow>& cut_r
 int run_root_cut_rounds() {
   if (Lp->scaling_active) return 0;
   const int model_rows = Rows;
+  const Real step = objective_step();
   const int most = std::max(kLeastCutRoom, static_cast<int>(kMaxCutsPerRow * model_rows));
   std::vector<CutRow> cut_rows;  // rows model_rows + 1 .. Rows
   std::vector<Candidate> pool;
@@ -267,9 +286,12 @@ int run_root_cut_rounds() {
     }
   }
   if (optimal && Rows > model_rows) {
-    // What is slack at the root's final optimum only weighs on the nodes.
+    // What is slack at the root's final optimum only weighs on the nodes;
+    // with an objective step, so do cuts that leave the root's bound
+    // rounded to the same step.
     std::vector<char> drop(Rows + 1, 0);
-    for (int r = model_rows + 1; r <= Rows; r++) drop[r] = slack_row(r);
+    const bool same_step = step > 0 && steps_up(first_bound, step) == steps_up(bound, step);
+    for (int r = model_rows + 1; r <= Rows; r++) drop[r] = same_step || slack_row(r);
     drop_rows(drop, model_rows, cut_rows);
   }
   Lp->eta_ok = FALSE;

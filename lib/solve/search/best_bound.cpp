@@ -60,6 +60,8 @@ constexpr int kStrongCandidates = 10;
 constexpr int kReliableObservations = 4;
 constexpr int kLookahead = 4;
 
+}  // namespace
+
 // The step of the objective's values at integer points: the greatest common
 // divisor of the costs when every costed column is integer and every cost an
 // exact integer as the caller gave it (equal to its own rounding), else 0
@@ -81,6 +83,8 @@ Real objective_step() {
   }
   return static_cast<Real>(step);
 }
+
+namespace {
 
 // What solving one child of a node gave.
 struct Probe {
