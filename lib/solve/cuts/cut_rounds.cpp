@@ -293,6 +293,7 @@ int run_root_cut_rounds() {
     const bool same_step = step > 0 && steps_up(first_bound, step) == steps_up(bound, step);
     for (int r = model_rows + 1; r <= Rows; r++) drop[r] = same_step || slack_row(r);
     drop_rows(drop, model_rows, cut_rows);
+    if (same_step) bound = first_bound;  // the start's basis comes back below
   }
   Lp->eta_ok = FALSE;
   const int added = Rows - model_rows;

@@ -2,10 +2,11 @@
 // interface): separators over the current model and an LP point, and the
 // rounds at the root that add the useful cuts as rows.
 //
-// The separators read the current model in its stored form (its first
+// The row separators read the current model in its stored form (each row
+// a.x <= b, an equality or ranged row also -a.x <= -(b - range)), its first
 // `rows` rows, all when rows < 0: the rounds leave their own cut rows out,
-// so no cut is derived from another and rounding errors cannot pile up) (each row a.x <= b, an equality or ranged row also -a.x <= -(b - range)); the model
-// must not be scaled. Points and cuts are in column numbers 1..Columns; a
+// so no such cut is derived from another. The Gomory cuts come from the
+// tableau of the LP with the cut rows in it. The model must not be scaled. Points and cuts are in column numbers 1..Columns; a
 // cut reads sum coef_j x_j <= rhs and holds at every point that satisfies
 // the rows, the bounds and the integer marks.
 #ifndef TABMODEL_CUTS_H
@@ -134,8 +135,8 @@ void delete_rows(lp_model* lp, const std::vector<char>& drop);
 
 // Cut rounds at the root of the best-bound search, on the current model
 // (the search's working model): LP solved, cuts separated, the useful ones
-// added as rows, until the bound stops moving. Returns the number of rows
-// added.
+// added as rows, until the bound stops moving; the cut rows slack at the
+// end go again. Returns the number of cut rows kept.
 int run_root_cut_rounds();
 
 #endif  // TABMODEL_CUTS_H
