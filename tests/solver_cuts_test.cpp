@@ -589,3 +589,22 @@ TEST(CutRounds, RowsDeletedAtOnceAsOneByOne) {
   delete_lp(batch);
   delete_lp(single);
 }
+
+TEST(CutSeparators, CoversLiftAHeavyColumnAboveOne) {
+  // 5 x1 + 5 x2 + 5 x3 + 9 x4 <= 10: the cover {1, 2, 3} gives x1 + x2 + x3
+  // <= 2, and x4 at 1 leaves room for none of them: lifted, its
+  // coefficient is 2 (the extension by weight alone would give 1). The
+  // point (no LP's) makes {1, 2, 3} the greedy cover.
+  lp_model* lp = binary_model(4, "4 4 4 7", {{"5 5 5 9", ROW_LE, 10}});
+  const std::vector<Real> x = {0, 0.7, 0.7, 0.7, 0.1};
+  bind(lp);
+  std::vector<Cut> cuts;
+  separate_knapsack_covers(x, cuts);
+  ASSERT_EQ(cuts.size(), 1u);
+  Real x4 = 0;
+  for (const CutTerm& t : cuts[0].terms) x4 = t.column == 4 ? t.coef : x4;
+  EXPECT_EQ(d(x4), 2);
+  EXPECT_EQ(d(cuts[0].rhs), 2);
+  expect_cuts_sound(lp, cuts, x, {0, 1, 1, 1, 1});
+  delete_lp(lp);
+}

@@ -49,9 +49,10 @@ bool clean_cut(Cut& cut);
 
 // Lifted cover inequalities from rows over binary columns (negative
 // coefficients complemented): a cover C of the knapsack, chosen greedily
-// from the point, gives sum_C y_j <= |C| - 1, extended by every column
-// whose coefficient is at least the cover's largest (a lifting that keeps
-// it valid).
+// from the point and made minimal, gives sum_C y_j <= |C| - 1; the other
+// columns are lifted into it one by one, each with the largest coefficient
+// that keeps it valid (found exactly by a table of the least weight that
+// reaches each left-hand side).
 void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
 
 // Clique inequalities from the conflict graph of the binary columns (two
