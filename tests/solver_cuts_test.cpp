@@ -320,6 +320,7 @@ TEST(CutSeparators, RandomModelsAndPointsGetOnlyValidCuts) {
     separate_cliques(x, cuts);
     separate_mir(x, cuts);
     separate_flow_covers(x, cuts);
+    separate_aggregated_mir(x, cuts);
     cuts_seen += static_cast<int>(cuts.size());
     for_each_feasible_point(lp, upper, continuous, 40, [&](const std::vector<Real>& p) {
       for (const Cut& c : cuts) ASSERT_LE(d(lhs(c, p)), d(c.rhs + kTol)) << "trial " << trial;
@@ -606,5 +607,45 @@ TEST(CutSeparators, CoversLiftAHeavyColumnAboveOne) {
   EXPECT_EQ(d(x4), 2);
   EXPECT_EQ(d(cuts[0].rhs), 2);
   expect_cuts_sound(lp, cuts, x, {0, 1, 1, 1, 1});
+  delete_lp(lp);
+}
+
+TEST(CutSeparators, RoundingOnAggregatedRowsCancelsAContinuousColumnInside) {
+  // max x: x - y + z <= 0.5, y - z <= 0, y + z >= 10, x integer in [0, 3],
+  // y and z in [0, 8]. The LP takes x = 0.5 with y = z inside their bounds;
+  // the first two rows add up to x <= 0.5, whose rounding x <= 0 cuts it off.
+  lp_model* lp = build_model(3, "1 0 0",
+                             {{"1 -1 1", ROW_LE, 0.5}, {"0 1 -1", ROW_LE, 0}, {"0 1 1", ROW_GE, 10}},
+                             true);
+  set_upbo(lp, 1, 3);
+  set_int(lp, 1, TRUE);
+  set_upbo(lp, 2, 8);
+  set_upbo(lp, 3, 8);
+  const std::vector<Real> x = lp_optimum(lp);
+  ASSERT_NEAR(d(x[1]), 0.5, 1e-9);
+  ASSERT_GT(d(x[2]), 1e-3);
+  ASSERT_LT(d(x[2]), 8 - 1e-3);
+  bind(lp);
+  std::vector<Cut> cuts;
+  separate_aggregated_mir(x, cuts);
+  ASSERT_FALSE(cuts.empty());
+  Real deepest = 0;
+  for (const Cut& cut : cuts) deepest = std::max(deepest, lhs(cut, x) - cut.rhs);
+  EXPECT_GT(d(deepest), 1e-6);
+  EXPECT_GT(expect_valid_over_continuous(lp, cuts, {0, 3, -1, -1}), 0);
+  delete_lp(lp);
+  // max x - 2 y: x - y <= 0.5, y >= 2.2 (tight at the LP's x = 2.7). Only a
+  // negative multiple of the second row cancels y, and the sum x <= 2.7
+  // would cut off x = 3, y = 2.5: no cut may come of it.
+  lp = build_model(2, "1 -2", {{"1 -1", ROW_LE, 0.5}, {"0 1", ROW_GE, 2.2}}, true);
+  set_upbo(lp, 1, 3);
+  set_int(lp, 1, TRUE);
+  set_upbo(lp, 2, 10);
+  const std::vector<Real> y = lp_optimum(lp);
+  ASSERT_NEAR(d(y[1]), 2.7, 1e-9);
+  bind(lp);
+  cuts.clear();
+  separate_aggregated_mir(y, cuts);
+  if (!cuts.empty()) expect_valid_over_continuous(lp, cuts, {0, 3, -1});
   delete_lp(lp);
 }

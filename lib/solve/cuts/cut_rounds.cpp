@@ -142,6 +142,12 @@ void drop_rows(const std::vector<char>& drop, int model_rows, std::vector<CutRow
   refresh_working_state();
 }
 
+// Rounding on single rows and on aggregated ones.
+void separate_rounding(const std::vector<Real>& x, std::vector<Cut>& out, int rows) {
+  separate_mir(x, out, rows);
+  separate_aggregated_mir(x, out, rows);
+}
+
 // Separated cuts, cleaned and sorted by column, with their efficacy at x.
 void collect(std::vector<Cut>& cuts, int family, const std::vector<Real>& x,
              std::vector<Candidate>& candidates) {
@@ -165,7 +171,7 @@ std::vector<Candidate> select_cuts(const std::vector<Real>& x, int room, int mod
                                    std::vector<Candidate>& pool) {
   std::vector<Candidate> candidates;
   using Separator = void (*)(const std::vector<Real>&, std::vector<Cut>&, int);
-  const Separator separators[] = {separate_knapsack_covers, separate_cliques, separate_mir,
+  const Separator separators[] = {separate_knapsack_covers, separate_cliques, separate_rounding,
                                   nullptr, separate_flow_covers};
   for (int f = 0; f < kFamilies; f++) {
     std::vector<Cut> cuts;

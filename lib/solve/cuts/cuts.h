@@ -65,6 +65,17 @@ void separate_cliques(const std::vector<Real>& x, std::vector<Cut>& out, int row
 // finite bound, the row divided by a few candidate factors and rounded.
 void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
 
+// The best of those cuts (by efficacy at x) from one row side, in `best`;
+// FALSE when none cuts x off.
+bool mir_of_side(const RowSide& side, const std::vector<Real>& x, Cut& best);
+
+// Mixed-integer rounding on aggregated rows: from each row with a
+// continuous column strictly inside its bounds at x, that column is
+// eliminated by adding a nonnegative multiple of another row side tight at
+// x that holds it, a few times over, and each sum is rounded as a single
+// row.
+void separate_aggregated_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
+
 // The rounding at the heart of those cuts: a row sum a_k y_k <= b over
 // variables y_k >= 0 (the integer ones integral) divided by delta gives
 // sum g_k y_k <= r, valid wherever the row is. FALSE when b / delta lies

@@ -126,39 +126,40 @@ std::vector<Real> mir_divisors(const std::vector<MirTerm>& terms) {
   return divisors;
 }
 
+bool mir_of_side(const RowSide& side, const std::vector<Real>& x, Cut& best) {
+  std::vector<Measured> ms;
+  std::vector<MirTerm> terms;
+  Real rhs = side.rhs;
+  bool any_integer = false;
+  for (const CutTerm& t : side.terms) {
+    Measured m;
+    if (!measure(t.column, t.coef, x, m)) return false;
+    rhs -= t.coef * m.bound;  // coef x = coef b +- coef y
+    any_integer = any_integer || m.integer;
+    ms.push_back(m);
+    terms.push_back(MirTerm{m.coef, m.integer, m.value});
+  }
+  if (!any_integer) return false;
+  Real best_efficacy = 0;
+  std::vector<Real> g;
+  Real r;
+  for (const Real delta : mir_divisors(terms)) {
+    if (!mir_of_row(terms, rhs, delta, g, r)) continue;
+    Cut cut = over_columns(ms, g, r);
+    if (!clean_cut(cut)) continue;
+    const Real e = efficacy(cut, x);
+    if (e > best_efficacy) {
+      best_efficacy = e;
+      best = std::move(cut);
+    }
+  }
+  return best_efficacy > 0;
+}
+
 void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows) {
   for (const RowSide& side : row_sides_of_current_model(rows)) {
-    std::vector<Measured> ms;
-    std::vector<MirTerm> terms;
-    Real rhs = side.rhs;
-    bool usable = true, any_integer = false;
-    for (const CutTerm& t : side.terms) {
-      Measured m;
-      if (!measure(t.column, t.coef, x, m)) {
-        usable = false;
-        break;
-      }
-      rhs -= t.coef * m.bound;  // coef x = coef b +- coef y
-      any_integer = any_integer || m.integer;
-      ms.push_back(m);
-      terms.push_back(MirTerm{m.coef, m.integer, m.value});
-    }
-    if (!usable || !any_integer) continue;
     Cut best;
-    Real best_efficacy = 0;
-    std::vector<Real> g;
-    Real r;
-    for (const Real delta : mir_divisors(terms)) {
-      if (!mir_of_row(terms, rhs, delta, g, r)) continue;
-      Cut cut = over_columns(ms, g, r);
-      if (!clean_cut(cut)) continue;
-      const Real e = efficacy(cut, x);
-      if (e > best_efficacy) {
-        best_efficacy = e;
-        best = std::move(cut);
-      }
-    }
-    if (best_efficacy > 0) out.push_back(std::move(best));
+    if (mir_of_side(side, x, best)) out.push_back(std::move(best));
   }
 }
 
