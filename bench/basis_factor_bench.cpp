@@ -2,7 +2,8 @@
 // time per factorisation, per ftran of a structural column, per btran of a
 // unit vector (a row of the inverse, as the pivot row needs) and per update
 // (ftran_entering and update together, the refactorisations the schedule
-// asks for left out of the timing).
+// asks for left out of the timing), and per pair of ftrans of a column and
+// a row of the inverse, together and apart.
 //
 //   build/bin/basis_factor_bench --benchmark_counters_tabular=true --benchmark_filter='dfl001'
 //
@@ -237,6 +238,45 @@ void btran_bench(benchmark::State& state, const std::string& name) {
   state.counters["result_nz"] = static_cast<double>(nonzeros) / std::max(1L, solves);
 }
 
+// The dual method's pair of solves per iteration: a structural column and
+// a row of the inverse (the steepest-edge vector's right-hand side), in one
+// call that shares the passes over the factor (`paired`) or in two.
+void pair_bench(benchmark::State& state, const std::string& name, bool paired) {
+  const Problem* a = problem(name);
+  if (!a) {
+    state.SkipWithError("model not found");
+    return;
+  }
+  BasisFactor factor;
+  factor.set_matrix(a->m, a->n, a->start.data(), a->row.data(), a->value.data());
+  std::vector<int> basic = a->basic;
+  factor.factorize(basic);
+  SparseVector x, rho, tau;
+  x.resize(a->m);
+  rho.resize(a->m);
+  tau.resize(a->m);
+  int j = 0, p = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rho.clear();
+    rho.add(p, 1.0);
+    factor.btran(rho);
+    tau.clear();
+    for (int k = 0; k < rho.count; k++) tau.add(rho.index[k], rho.value[rho.index[k]]);
+    load_column(*a, j, x);
+    state.ResumeTiming();
+    if (paired) {
+      factor.ftran_entering(x, tau);
+    } else {
+      factor.ftran_entering(x);
+      factor.ftran(tau);
+    }
+    j = (j + 7919) % a->n;
+    p = (p + 7919) % a->m;
+  }
+  set_counters(state, *a, factor);
+}
+
 // Random structural columns enter where their entry is largest; the
 // factor is rebuilt when it advises so or refuses an update.
 void update_bench(benchmark::State& state, const std::string& name) {
@@ -289,6 +329,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("btran/" + name).c_str(), btran_bench, name)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("update/" + name).c_str(), update_bench, name)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("pair/" + name).c_str(), pair_bench, name, true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("apart/" + name).c_str(), pair_bench, name, false)
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);

@@ -32,15 +32,15 @@ command -v clp > /dev/null && printf ' %23s' clp
 echo
 for n in ${SIZES:-250 500 700}; do
   model="$work/trans$n.mps"
-  python3 "$here/gen_transport.py" "$n" "${SEED:-1}" "$model"
+  python3 "$here/gen_transport.py" "$n" "${SEED:-1}" > "$model"  # free MPS
   printf '%-5s' "$n"
   for m in ${METHODS:-dual specified}; do
     printf ' '
-    timed '/^Value of objective function:/{print $5}' "$tabsolve" --quiet --mps --method "$m" "$model"
+    timed '/^Value of objective function:/{print $5}' "$tabsolve" --quiet --free-mps --method "$m" "$model"
   done
   if command -v glpsol > /dev/null; then
     printf ' '
-    timed '/^\* *[0-9]+: obj =/{v=$5} /OPTIMAL/{print v}' glpsol --mps "$model"
+    timed '/^\* *[0-9]+: obj =/{v=$5} /OPTIMAL/{print v}' glpsol --freemps "$model"
   fi
   if command -v clp > /dev/null; then
     printf ' '

@@ -335,6 +335,106 @@ TEST(BasisFactor, SparseAndDenseSolvesAgree) {
   }
 }
 
+// Every nonzero of x is listed, none twice.
+void expect_listed(const SparseVector& x, const char* what) {
+  std::vector<char> listed(x.dim, 0);
+  for (int k = 0; k < x.count; k++) {
+    ASSERT_FALSE(listed[x.index[k]]) << what << ": " << x.index[k] << " listed twice";
+    listed[x.index[k]] = 1;
+  }
+  for (int i = 0; i < x.dim; i++)
+    if (x.value[i] != 0.0) {
+      ASSERT_TRUE(listed[i]) << what << ": " << i << " not listed";
+    }
+}
+
+// A basis whose first half is a chain (column p has entries in rows p and
+// p + 1), so that a unit vector on the chain solves to a dense result, and
+// whose second half holds logicals, whose unit vectors stay sparse. Runs of
+// dense results turn the solves to their plain passes, runs of sparse ones
+// back to the search: every solve, of each kind, must stay right and fully
+// listed across the switches, after updates too.
+TEST(BasisFactor, SolvesStayRightAsResultsTurnDenseAndSparse) {
+  const int m = 400, half = m / 2;
+  Matrix a{m, half, {0}, {}, {}};
+  for (int j = 0; j < half; j++) {
+    a.row.push_back(j);
+    a.value.push_back(1.0);
+    a.row.push_back(j + 1);
+    a.value.push_back(j % 2 ? 1.0 : -1.0);
+    a.start.push_back(static_cast<int>(a.row.size()));
+  }
+  // Entering columns for the updates: the top of the chain and a logical's row.
+  for (int run = 0; run < 8; run++) {
+    a.row.push_back(run);
+    a.value.push_back(1.0);
+    a.row.push_back(half + 1 + run);
+    a.value.push_back(1.0);
+    a.start.push_back(static_cast<int>(a.row.size()));
+    a.n++;
+  }
+  BasisFactor factor;
+  factor.set_matrix(a.m, a.n, a.start.data(), a.row.data(), a.value.data());
+  std::vector<int> basic(m);
+  for (int p = 0; p < m; p++) basic[p] = p < half ? p : a.n + p;
+  ASSERT_EQ(factor.factorize(basic), 0);
+  std::mt19937 gen(8);
+  SparseVector x, y, e, b;
+  x.resize(m);
+  y.resize(m);
+  e.resize(m);
+  b.resize(m);
+  auto unit = [&](SparseVector& v, int i) {
+    v.clear();
+    v.add(i, 1.0);
+  };
+  auto expect_ftran = [&](const SparseVector& result, int i, const char* what) {
+    expect_listed(result, what);
+    const std::vector<double> r = times_basis(a, basic, result.value);
+    for (int k = 0; k < m; k++) ASSERT_NEAR(r[k], k == i ? 1.0 : 0.0, 1e-9) << what << " row " << k;
+  };
+  for (int run = 0; run < 8; run++) {
+    const bool dense = run % 2 == 0;
+    for (int t = 0; t < 30; t++) {
+      // Dense results come from the top of the chain, sparse ones from the logicals.
+      const int i =
+          dense ? static_cast<int>(gen() % 10) : half + 1 + static_cast<int>(gen() % (half - 1));
+      unit(x, i);
+      factor.ftran(x);
+      expect_ftran(x, i, "ftran");
+      if (dense) {
+        ASSERT_GT(x.count, half / 2);
+      }
+      // By position, the chain fills in upwards.
+      const int pos = dense ? half - 1 - i : i;
+      unit(y, pos);
+      factor.btran(y);
+      expect_listed(y, "btran");
+      if (dense) {
+        ASSERT_GT(y.count, half / 2);
+      }
+      const std::vector<double> r = times_basis_transposed(a, basic, y.value);
+      for (int k = 0; k < m; k++) ASSERT_NEAR(r[k], k == pos ? 1.0 : 0.0, 1e-9) << "btran " << k;
+      // The paired solve: an entering logical beside a second right-hand side.
+      const int j = half + 1 + static_cast<int>(gen() % (half - 1));
+      unit(e, j);
+      unit(b, i);
+      factor.ftran_entering(e, b);
+      expect_ftran(e, j, "entering");
+      expect_ftran(b, i, "paired");
+    }
+    // A column replaces a logical: the update must take the entering
+    // column, not the vector solved beside it.
+    const int leaving = half + 1 + run;
+    load_column(a, half + run, e);
+    unit(b, static_cast<int>(gen() % 10));
+    factor.ftran_entering(e, b);
+    ASSERT_NE(e.value[leaving], 0.0);
+    ASSERT_TRUE(factor.update(leaving, e.value[leaving]));
+    basic[leaving] = half + run;
+  }
+}
+
 TEST(BasisFactor, AllLogicalBasisIsTheIdentity) {
   const Matrix a = random_sparse(50, 80, 3, 6);
   BasisFactor factor;

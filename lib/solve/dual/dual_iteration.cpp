@@ -139,8 +139,15 @@ Outcome DualSimplex::Engine::dual_iteration() {
   }
 
   // The entering column, and the pivot checked against the row.
+  // With steepest edge, tau = B^-1 rho comes from the same passes.
+  const bool devex = options->pricing == DualPricing::devex;
   load_column(q, column);
-  factor.ftran_entering(column);
+  if (devex) {
+    factor.ftran_entering(column);
+  } else {
+    tau.assign(rho);
+    factor.ftran_entering(column, tau);
+  }
   const double alpha_pq = column.value[p];
   const double alpha_row = pivot_row[q];
   if (std::fabs(alpha_pq - alpha_row) > kPivotAgreement * (1 + std::fabs(alpha_pq)) ||
@@ -182,16 +189,12 @@ Outcome DualSimplex::Engine::dual_iteration() {
     flips.clear();
   }
 
-  // Dual steepest-edge: tau = B^-1 rho, w_p = |rho|^2 exactly. Devex
-  // keeps the weight of the pivot row as it stands and needs no tau.
-  const bool devex = options->pricing == DualPricing::devex;
+  // Dual steepest-edge: w_p = |rho|^2 exactly, tau = B^-1 rho (above).
+  // Devex keeps the weight of the pivot row as it stands and needs no tau.
   double wp = weight[p];
   if (!devex) {
     wp = 0;
     for (int c = 0; c < rho.count; c++) wp += rho.value[rho.index[c]] * rho.value[rho.index[c]];
-    tau.clear();
-    for (int c = 0; c < rho.count; c++) tau.add(rho.index[c], rho.value[rho.index[c]]);
-    factor.ftran(tau);
   }
 
   // The primal step: the leaving variable reaches its bound.

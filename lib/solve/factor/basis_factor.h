@@ -35,6 +35,8 @@ struct SparseVector {
   void tidy(double drop);
   // Rebuilds the list from the dense values (after dense work).
   void reindex();
+  // The same entries as `other` (of the same dimension), listed alike.
+  void assign(const SparseVector& other);
 };
 
 class BasisFactor {
@@ -61,6 +63,9 @@ class BasisFactor {
   // As ftran, for the column about to enter the basis: keeps what update()
   // needs from it.
   void ftran_entering(SparseVector& x);
+  // As ftran_entering(x), and also := B^-1 also, in the same passes over
+  // the factor (the dual method's steepest-edge vector beside its column).
+  void ftran_entering(SparseVector& x, SparseVector& also);
   // y := B^-T y: indexed by basis position on entry, by row on return.
   void btran(SparseVector& y) const;
 

@@ -26,9 +26,18 @@ constexpr double kDrop = 1e-14;
 // Relative disagreement between the updated diagonal and the one the
 // entering column predicts, beyond which the update is refused.
 constexpr double kUpdateMismatch = 1e-8;
-// Below this fraction of nonzeros a solve follows the nonzero pattern.
+// Below this fraction of nonzeros a solve follows the nonzero pattern (and
+// only while the recent results of the same stage stayed below it too).
 constexpr double kHyperDensity = 0.10;
+// Weight of the newest result in the running density of a stage's results.
+constexpr double kDensityWeight = 0.1;
 }  // namespace factor_tol
+
+// The kinds of solve, each with its own record of how dense its results
+// come out: entering columns, other ftrans, the vector solved beside an
+// entering column, btrans.
+enum class SolveKind { entering, ftran, paired, btran };
+constexpr int kSolveKinds = 4;
 
 // Lines of the active submatrix ordered by count: doubly linked lists.
 struct CountLists {
@@ -86,8 +95,10 @@ struct BasisFactor::Impl {
   bool ready = false;  // factorize has run
 
   std::vector<int> row_of_pos, pos_of_row;
-  std::vector<double> diag;  // by position
+  std::vector<double> diag;      // by position
+  std::vector<double> inv_diag;  // 1 / diag: the solves multiply
   std::vector<int> slot_of_pos, pos_at_slot;  // pos_at_slot -1: an emptied slot
+  std::vector<int> u_col_slots;  // in order, the slots whose column of U had entries
 
   // L: column etas, pivot row l_row[k], entries l_start[k]..l_start[k+1]-1.
   std::vector<int> l_row, l_start, l_index;
@@ -119,13 +130,34 @@ struct BasisFactor::Impl {
   mutable std::vector<double> work;
   mutable std::vector<char> mark;
   mutable std::vector<int> topo, stack, stack_next;
+  // Running share of nonzeros after the first and the second stage of
+  // each kind of solve (kept across factorisations: the bases change little).
+  mutable double density[kSolveKinds][2] = {};
 
-  // x := U^-1 F x; the vector after F goes to *spike when given.
-  void solve_forward(SparseVector& x, std::vector<int>* spike_index,
-                     std::vector<double>* spike_value) const;
+  // x := U^-1 F x, and the same for *second when given; with `spike` x is
+  // the entering column and its vector after F is kept for update().
+  void solve_forward(SparseVector& x, SparseVector* second, bool spike);
   // y := F^T U^-T y.
   void solve_backward(SparseVector& y) const;
   void resize_work();
+
+  // Parts of the solves (lu_solve.cpp).
+  bool go_sparse(const SparseVector& x, SolveKind kind, int stage) const;
+  void note_density(const SparseVector& x, SolveKind kind, int stage) const;
+  void l_forward_sparse(SparseVector& x) const;
+  template <int N>
+  void l_forward_dense(double* const* v) const;
+  void r_forward(SparseVector& x, bool listed) const;
+  template <int N>
+  void r_forward_dense(double* const* v) const;
+  void u_forward_sparse(SparseVector& x) const;
+  template <int N>
+  void u_forward_dense(double* const* v) const;
+  void u_backward_sparse(SparseVector& y) const;
+  void u_backward_dense(SparseVector& y) const;
+  void r_backward(SparseVector& y, bool listed) const;
+  void l_backward_sparse(SparseVector& y) const;
+  void l_backward_dense(SparseVector& y) const;
 
   // Parts of factorize.
   void gather(const std::vector<int>& basic);

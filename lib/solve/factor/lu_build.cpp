@@ -460,6 +460,9 @@ int BasisFactor::factorize(std::vector<int>& basic, std::vector<int>* dropped) {
     f.pos_of_row[r] = p;
     f.slot_of_pos[p] = s;
   }
+  f.u_col_slots.clear();
+  for (int s = 0; s < m; s++)
+    if (f.u_col.len[f.pos_at_slot[s]] > 0) f.u_col_slots.push_back(s);
   f.r_row.clear();
   f.r_start.assign(1, 0);
   f.r_index.clear();
@@ -467,6 +470,8 @@ int BasisFactor::factorize(std::vector<int>& basic, std::vector<int>* dropped) {
   f.spike_valid = false;
   f.updates = 0;
   f.ready = true;
+  f.inv_diag.resize(m);
+  for (int p = 0; p < m; p++) f.inv_diag[p] = 1.0 / f.diag[p];
   f.fresh_nonzeros = nonzeros();
   return deficiency;
 }

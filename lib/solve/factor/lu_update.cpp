@@ -30,6 +30,7 @@ void BasisFactor::set_matrix(int m, int n, const int* col_start, const int* row_
   f.a_value.assign(value, value + col_start[n]);
   f.ready = false;
   f.spike_valid = false;
+  for (auto& kind : f.density) kind[0] = kind[1] = 0.0;  // another matrix: no history
 }
 
 bool BasisFactor::update(int position, double pivot) {
@@ -103,6 +104,7 @@ bool BasisFactor::update(int position, double pivot) {
     f.u_nonzeros++;
   }
   f.diag[p] = d;
+  f.inv_diag[p] = 1.0 / d;
   if (static_cast<int>(f.r_index.size()) > eta_begin) {
     f.r_row.push_back(rt);
     f.r_start.push_back(static_cast<int>(f.r_index.size()));
@@ -110,6 +112,7 @@ bool BasisFactor::update(int position, double pivot) {
   f.pos_at_slot[f.slot_of_pos[p]] = -1;
   f.slot_of_pos[p] = static_cast<int>(f.pos_at_slot.size());
   f.pos_at_slot.push_back(p);
+  if (f.u_col.len[p] > 0) f.u_col_slots.push_back(f.slot_of_pos[p]);
   f.updates++;
 
   // The determinant changes by the pivot: the new diagonal must agree.

@@ -44,3 +44,15 @@ void SparseVector::reindex() {
   for (int i = 0; i < dim; i++)
     if (value[i] != 0.0) index[count++] = i;
 }
+
+void SparseVector::assign(const SparseVector& other) {
+  clear();
+  const int* oi = other.index.data();
+  const double* ov = other.value.data();
+  for (int k = 0; k < other.count; k++) {
+    const int i = oi[k];
+    index[k] = i;
+    value[i] = ov[i];
+  }
+  count = other.count;
+}
