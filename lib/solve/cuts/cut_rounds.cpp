@@ -37,11 +37,13 @@ constexpr Real kLeastProgress = 1e-3;
 constexpr int kPoolSize = 1000;
 // A cut row whose slack exceeds this (relative to its right-hand side) is slack.
 constexpr Real kSlackTolerance = 1e-6;
-// A Gomory cut may have nonzeros in at most this share of the columns (or
-// kLeastGomorySupport, whichever is more): a tableau row mixes many rows,
-// and its dense cuts make every node's LP heavier for a small rise of the
-// bound (set covering models lose more in the nodes than they gain).
-constexpr double kGomoryDensity = 0.2;
+// A Gomory cut may have at most this many times the nonzeros of the
+// model's average row (or kLeastGomorySupport, whichever is more): a
+// tableau row mixes many rows, and a cut far denser than the rows weighs
+// on every node's LP like that many rows (set covering models, with rows
+// of five entries and cuts of seventy, lose more in the nodes than the
+// bound gains; nw04's cuts, three rows long, close it at the root).
+constexpr double kGomoryRowLengths = 8;
 constexpr std::size_t kLeastGomorySupport = 50;
 // The LP's rounding taken off a bound before it is rounded up to a step.
 constexpr Real kStepSlack = 1e-6;
@@ -142,6 +144,15 @@ void drop_rows(const std::vector<char>& drop, int model_rows, std::vector<CutRow
   refresh_working_state();
 }
 
+// The most nonzeros a Gomory cut of the current model may have.
+std::size_t densest_gomory_cut() {
+  long entries = 0;
+  for (int j = 1; j <= Columns; j++)
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) entries += Mat[k].row_nr != 0;
+  const double average = Rows > 0 ? static_cast<double>(entries) / Rows : 0;
+  return std::max(kLeastGomorySupport, static_cast<std::size_t>(kGomoryRowLengths * average));
+}
+
 // Rounding on single rows and on aggregated ones.
 void separate_rounding(const std::vector<Real>& x, std::vector<Cut>& out, int rows) {
   separate_mir(x, out, rows);
@@ -150,9 +161,7 @@ void separate_rounding(const std::vector<Real>& x, std::vector<Cut>& out, int ro
 
 // Separated cuts, cleaned and sorted by column, with their efficacy at x.
 void collect(std::vector<Cut>& cuts, int family, const std::vector<Real>& x,
-             std::vector<Candidate>& candidates) {
-  const std::size_t densest = std::max(
-      kLeastGomorySupport, static_cast<std::size_t>(kGomoryDensity * static_cast<double>(Columns)));
+             std::size_t densest, std::vector<Candidate>& candidates) {
   for (Cut& c : cuts) {
     if (!clean_cut(c)) continue;
     if (family == kGomory && c.terms.size() > densest) continue;
@@ -168,7 +177,7 @@ void collect(std::vector<Cut>& cuts, int family, const std::vector<Real>& x,
 // to one taken before them; at most `room`. The efficacious ones left over
 // go to the pool (whose earlier cuts compete again).
 std::vector<Candidate> select_cuts(const std::vector<Real>& x, int room, int model_rows,
-                                   std::vector<Candidate>& pool) {
+                                   std::size_t densest, std::vector<Candidate>& pool) {
   std::vector<Candidate> candidates;
   using Separator = void (*)(const std::vector<Real>&, std::vector<Cut>&, int);
   const Separator separators[] = {separate_knapsack_covers, separate_cliques, separate_rounding,
@@ -179,7 +188,7 @@ std::vector<Candidate> select_cuts(const std::vector<Real>& x, int room, int mod
       separate_gomory(cuts);
     else
       separators[f](x, cuts, model_rows);
-    collect(cuts, f, x, candidates);
+    collect(cuts, f, x, densest, candidates);
   }
   for (Candidate& c : pool) {
     c.efficacy = efficacy(c.cut, x);
@@ -217,6 +226,7 @@ int run_root_cut_rounds() {
   if (Lp->scaling_active) return 0;
   const int model_rows = Rows;
   const Real step = objective_step();
+  const std::size_t densest = densest_gomory_cut();
   const int most = std::max(kLeastCutRoom, static_cast<int>(kMaxCutsPerRow * model_rows));
   std::vector<CutRow> cut_rows;  // rows model_rows + 1 .. Rows
   std::vector<Candidate> pool;
@@ -245,7 +255,7 @@ int run_root_cut_rounds() {
     if (integral_point(x)) break;
     const int room = std::min(kMaxCutsPerRound, most - (Rows - model_rows));
     if (room <= 0) break;
-    const std::vector<Candidate> cuts = select_cuts(x, room, model_rows, pool);
+    const std::vector<Candidate> cuts = select_cuts(x, room, model_rows, densest, pool);
     if (cuts.empty()) break;
     // The basis before the round: exact again if its cuts are taken back.
     const int old_rows = Rows, old_sum = Sum;
