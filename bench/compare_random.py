@@ -16,7 +16,10 @@ peers' optimum (the expected verdicts follow from that optimum).
 Statuses and objectives (1e-6 relative) are compared. A verdict of ours
 that differs from two peers which agree with each other is a finding,
 unless glpsol in rational arithmetic (--exact) sides with ours (LPs only);
-models where the peers disagree are counted apart. The table gives, for
+models where the peers disagree are counted apart. The referee is not
+final either: on a model whose equality rows contradict each other by
+2e-12 of their terms (a Farkas combination checked in fractions proves it
+infeasible) it reported an optimum. The table gives, for
 each setting, the models compared and the findings by kind; with --keep,
 the files of the findings stay in DIR for a closer look.
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -562,4 +563,567 @@ TEST(VerifyRecovery, RayStoppedByASmallPivotIsSolvedAgain) {
   EXPECT_NEAR(d(lp->best_solution[0]), -7881003.843, 1e-3);
   EXPECT_GE(lp->recoveries, 1);
   delete_lp(lp);
+}
+
+// Wrong optima of wide-range random models that passed every check of a
+// single number: what the reduced costs could still move the objective by
+// decides (verify_optimum's effect on the objective), and the careful path
+// that re-solves such a model prices a slack in its row's units.
+struct WideOptimumCase {
+  const char* name;
+  const char* mps;
+  short method;
+  double optimum;  // rational arithmetic's
+};
+void PrintTo(const WideOptimumCase& c, std::ostream* os) { *os << c.name; }
+
+// The dual method ended at 32.5257 with R2's dual 3.9e-11 of the wrong
+// sign: a rounding to a row of coefficients near 1e6, but the slack it
+// prices can grow to 3e12 (C3 to 1.2e7) and the objective falls to -93.96.
+const char* const kWrongSignSlack = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ E  R1
+ L  R2
+ E  R3
+COLUMNS
+    C1        OBJ       8.0271834291
+    C1        R2        -689704.6397
+    C1        R3        -45.67211746
+    C2        OBJ       0.0003300258
+    C2        R1        8.491056e-06
+    C2        R2        36.375511156
+    C2        R3        1.099949e-06
+    C3        OBJ       -9.77881e-06
+    C3        R2        -267790.7606
+    C3        R3        -3.98037e-06
+    C4        R1        881762.30378
+    C4        R2        0.0480393336
+RHS
+    RHS       R1        261869.46487
+    RHS       R2        -3752912.982
+    RHS       R3        -185.0650154
+BOUNDS
+ LO BND       C1                   3
+ UP BND       C1                  13
+ FX BND       C2                  -2
+ LO BND       C3                   2
+ UP BND       C4                   9
+ENDATA
+)";
+
+// The specified method ended at -8990.9534, below the optimum -8990.8813:
+// its point misses R2, R3 and R9 by about 1e-9 of their terms, within the
+// row check, but R3's dual of 154 turns that into 0.06 of objective, with
+// reduced costs of 6e-4 on basic columns 157 units from their bounds.
+const char* const kMissedRowsPaid = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ L  R1
+ E  R2
+ G  R3
+ L  R4
+ L  R5
+ G  R6
+ G  R7
+ G  R8
+ E  R9
+ G  R10
+COLUMNS
+    C1        OBJ       -3.793634601
+    C1        R1        385.11288865
+    C1        R2         397.2604536
+    C1        R3        756355.68524
+    C1        R6        -0.000578192
+    C1        R8        -0.049685606
+    C1        R9        937.66505726
+    C2        OBJ       41.200704248
+    C2        R1        8.9410630726
+    C2        R2        0.0003804938
+    C2        R7        -4.53311e-05
+    C2        R9        35.068235076
+    C3        OBJ       -5.93051e-06
+    C3        R3          -4.009e-06
+    C3        R4        -541280.9594
+    C3        R6         636351.0955
+    C3        R7        -4.78141e-06
+    C3        R9         0.998105724
+    C4        OBJ       -3.27413e-06
+    C4        R1        0.0093210952
+    C4        R2        -21093.84604
+    C4        R4        8.0477030797
+    C4        R5        -0.000787203
+    C4        R6        0.6717502073
+    C4        R7        7.748358e-05
+    C4        R8        -419365.3553
+    C5        OBJ       -0.926130871
+    C5        R2        -7590.431601
+    C5        R3        -0.006040572
+    C5        R5        -0.436229044
+    C5        R6        -0.005661269
+    C5        R8        0.4908532712
+    C5        R9        -0.011511649
+    C6        OBJ       9125.8353248
+    C6        R3        -7.520626303
+    C6        R5        -412.6328378
+    C6        R8        -4.298412201
+    C6        R10       821507.65621
+    C7        OBJ       1.479498e-05
+    C7        R1        2.2825275231
+    C7        R2         96293.94491
+    C7        R3        -7.08368e-05
+    C7        R4        17131.165275
+    C7        R5        -709625.6612
+    C7        R6        -698296.2916
+    C7        R7        233.79854945
+    C7        R9         -9772.56093
+    C8        R4        587772.46667
+    C8        R7        547.76444406
+    C8        R8        0.0079916032
+RHS
+    RHS       R1        -888.1484387
+    RHS       R2        264864.34821
+    RHS       R3        -2269059.536
+    RHS       R4        -130039.9504
+    RHS       R5         -396555.043
+    RHS       R6        -837539.2066
+    RHS       R7        677.43703253
+    RHS       R8        -1308283.666
+    RHS       R9        -36057.42592
+    RHS       R10       -1173226.957
+RANGES
+    RNG       R1        1727.3498746
+    RNG       R3        2748412.3171
+    RNG       R5        2738902.6145
+BOUNDS
+ FX BND       C1                  -3
+ LO BND       C2                   3
+ UP BND       C2                   8
+ FX BND       C4                   3
+ FX BND       C6                  -1
+ UP BND       C7                   8
+ENDATA
+)";
+
+// An optimum of -8.6e-5 with every costed column at 0 but one: the
+// complementary slackness leaves a gap of 1.3e-11, the rounding of costs
+// up to 7.6e4, which a gap relative to the objective's own tiny terms
+// took for a better point: the specified method, and the careful path
+// behind it, ended in numerical failure.
+const char* const kTinyObjective = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ L  R1
+ G  R2
+ G  R3
+COLUMNS
+    C1        OBJ       6.242991e-06
+    C1        R1        0.0312835445
+    C1        R3        -526.9753636
+    C2        OBJ       25826.710463
+    C3        OBJ       3633.6136219
+    C3        R1        -0.000667578
+    C3        R3        -0.013979012
+    C4        R2         0.007396178
+    C4        R3        46.973876585
+    C5        OBJ       76456.970162
+    C5        R2        -0.000130855
+    C6        OBJ       -1.79381e-05
+    C6        R1        0.0418315677
+    C6        R2        -20711.53522
+    C7        OBJ                  0
+RHS
+    RHS       R1        1.6309681831
+    RHS       R2        -98862.84004
+    RHS       R3        -1122.741522
+RANGES
+    RNG       R3         1807.237636
+BOUNDS
+ UP BND       C2                   8
+ UP BND       C3                   8
+ LO BND       C4                  -5
+ UP BND       C4                  -3
+ FX BND       C5                   0
+ UP BND       C7                   6
+ENDATA
+)";
+
+class WideOptimum : public testing::TestWithParam<WideOptimumCase> {};
+
+TEST_P(WideOptimum, ReachesTheTrueOptimum) {
+  lp_model* lp = read_mps_text(GetParam().mps);
+  ASSERT_NE(lp, nullptr);
+  set_lp_method(lp, GetParam().method);
+  ASSERT_EQ(solved(lp), STAT_OPTIMUM);
+  const double optimum = GetParam().optimum;
+  EXPECT_NEAR(d(lp->best_solution[0]), optimum, 1e-6 * std::fabs(optimum));
+  delete_lp(lp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Audit, WideOptimum,
+    testing::Values(WideOptimumCase{"wrong_sign_slack_dual", kWrongSignSlack, LP_METHOD_DUAL, -93.96309185},
+                    WideOptimumCase{"wrong_sign_slack_specified", kWrongSignSlack, LP_METHOD_SPECIFIED,
+                                    -93.96309185},
+                    WideOptimumCase{"missed_rows_paid_specified", kMissedRowsPaid, LP_METHOD_SPECIFIED,
+                                    -8990.881272},
+                    WideOptimumCase{"missed_rows_paid_dual", kMissedRowsPaid, LP_METHOD_DUAL,
+                                    -8990.881272},
+                    WideOptimumCase{"tiny_objective_specified", kTinyObjective, LP_METHOD_SPECIFIED,
+                                    -8.56243197e-05},
+                    WideOptimumCase{"tiny_objective_dual", kTinyObjective, LP_METHOD_DUAL,
+                                    -8.56243197e-05}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Infeasible in rational arithmetic by 7e-12 of the certificate's terms
+// (C5 fixed at -1 against R5 and R7; the rounding of twelve-digit numbers):
+// the coarse reading of a Farkas certificate cannot prove it, and every
+// method ended in numerical failure; the finer one proves the verdict.
+const char* const kInfeasibleByAHair = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ L  R1
+ L  R2
+ G  R3
+ G  R4
+ L  R5
+ G  R6
+ L  R7
+ G  R8
+ L  R9
+COLUMNS
+    C1        R1        -0.424807609
+    C2        OBJ       0.0008032828
+    C2        R1         -96638.9904
+    C2        R6        716691.80529
+    C3        OBJ       7.7400325983
+    C3        R1        -3.805569252
+    C3        R4        3.7962416725
+    C3        R5        -0.000812913
+    C3        R8        370.40668378
+    C3        R9        8846.7710804
+    C4        OBJ       -483724.4146
+    C4        R1         971.3803711
+    C4        R2        -5.78268e-06
+    C4        R3        9756.7431464
+    C4        R5        -42.16583431
+    C4        R8          52.1042952
+    C5        OBJ       -25439.50524
+    C5        R1        0.0007852167
+    C5        R3          0.47581168
+    C5        R4        430.51049735
+    C5        R5        -25247.27019
+    C5        R7        91529.270247
+    C5        R8        15317.752761
+RHS
+    RHS       R1         -401667.004
+    RHS       R2        0.6323122607
+    RHS       R3        49075.615945
+    RHS       R4        -754.2495014
+    RHS       R5         91389.06002
+    RHS       R6        3583459.0265
+    RHS       R7        53792.810549
+    RHS       R8        -13877.73479
+    RHS       R9        27543.266415
+RANGES
+    RNG       R1        166486.02342
+    RNG       R2        1.6297707649
+    RNG       R6          2178092.89
+    RNG       R7        369491.81539
+    RNG       R8        38828.486804
+    RNG       R9        28529.661341
+BOUNDS
+ UP BND       C1                   1
+ FX BND       C2                   5
+ LO BND       C3                   1
+ UP BND       C4                   6
+ FX BND       C5                  -1
+ENDATA
+)";
+
+TEST(VerifyInfeasibility, ContradictionAtTheRoundingOfTheDataIsProven) {
+  for (const short method : {LP_METHOD_SPECIFIED, LP_METHOD_DUAL}) {
+    lp_model* lp = read_mps_text(kInfeasibleByAHair);
+    ASSERT_NE(lp, nullptr);
+    set_lp_method(lp, method);
+    EXPECT_EQ(solved(lp), STAT_INFEASIBLE) << "method " << method;
+    delete_lp(lp);
+  }
+}
+
+// Unbounded (C5 with C1 rising), but neither the dual method nor the
+// careful path behind it proves it: the one leaves it without a verdict,
+// the other calls it infeasible on a certificate that proves nothing. The
+// specified simplex, tried last where both fail, proves the ray.
+const char* const kUnprovenRay = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ L  R1
+ G  R2
+ L  R3
+ G  R4
+ E  R5
+ G  R6
+ E  R7
+ G  R8
+COLUMNS
+    C1        OBJ       -658.9719977
+    C1        R2        -69.03716737
+    C1        R6        -0.000167431
+    C1        R7         0.000591138
+    C1        R8        0.5121733154
+    C2        OBJ       0.0084721655
+    C2        R4        0.2621776853
+    C2        R5        -607.1029476
+    C2        R7        -0.000159779
+    C3        R6        1.530743e-05
+    C3        R8        9.6465870251
+    C4        OBJ       1.087982e-06
+    C4        R1        0.8492652583
+    C4        R3        -95701.45324
+    C4        R5        2.212165e-06
+    C4        R7        -31341.41443
+    C4        R8        -0.004425096
+    C5        OBJ       -9.371604052
+    C5        R2          0.00091982
+    C5        R4        3.739849e-05
+    C5        R6        16670.059304
+RHS
+    RHS       R1        4.4190713261
+    RHS       R3        -382805.8129
+    RHS       R4        0.4682279173
+    RHS       R5        -1084.236235
+    RHS       R6        -1.075789597
+    RHS       R7         -125365.658
+    RHS       R8        -41.24323256
+RANGES
+    RNG       R3         120278.3491
+BOUNDS
+ LO BND       C1                  -1
+ UP BND       C2                   2
+ LO BND       C3                  -5
+ FX BND       C4                   4
+ENDATA
+)";
+
+TEST(VerifyRecovery, SpecifiedSimplexProvesWhatTheDualMethodAndTheCarefulPathCannot) {
+  for (const short method : {LP_METHOD_SPECIFIED, LP_METHOD_DUAL}) {
+    lp_model* lp = read_mps_text(kUnprovenRay);
+    ASSERT_NE(lp, nullptr);
+    set_lp_method(lp, method);
+    EXPECT_EQ(solved(lp), STAT_UNBOUNDED) << "method " << method;
+    EXPECT_EQ(lp->recovery_failures, 0);
+    delete_lp(lp);
+  }
+}
+
+// Bounded, at -11441679.48: C4 rises (to 9.2e9) while C5 gives way in R3
+// by 6.7e-11 a unit, an entry of the ray within kRayNegligible of its
+// largest; C5's bound stops the ray after a fall of 1.1e7. Checked on the
+// rows with that entry (as it must be, or a row it balances is missed) but
+// without asking how far the ray runs before that bound, this passed for
+// an unbounded LP.
+const char* const kRayStoppedFarOut = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ G  R1
+ G  R2
+ E  R3
+COLUMNS
+    C1        OBJ       -0.430550847
+    C1        R1        -0.534324485
+    C2        OBJ       2.2651586035
+    C2        R1        -112.2900014
+    C3        OBJ       -0.335022238
+    C3        R2        -98.66139912
+    C4        R1        -0.061440238
+    C4        R3        5.449873e-05
+    C5        OBJ       -9.34498e-06
+    C5        R3        812252.12349
+RHS
+    RHS       R1        -349.4548409
+    RHS       R2        -678.7365318
+    RHS       R3        503112.91997
+RANGES
+    RNG       R1        567.50337168
+BOUNDS
+ FX BND       C1                   1
+ FR BND       C2
+ LO BND       C3                  -7
+ LO BND       C4                   1
+ UP BND       C5                   1
+ENDATA
+)";
+
+TEST(VerifyUnboundedness, RayThatABoundStopsFarOutIsNoProof) {
+  for (const short method : {LP_METHOD_SPECIFIED, LP_METHOD_DUAL}) {
+    lp_model* lp = read_mps_text(kRayStoppedFarOut);
+    ASSERT_NE(lp, nullptr);
+    set_lp_method(lp, method);
+    ASSERT_EQ(solved(lp), STAT_OPTIMUM) << "method " << method;
+    EXPECT_NEAR(d(lp->best_solution[0]), -11441679.48, 0.01);
+    delete_lp(lp);
+  }
+}
+
+// Unbounded in rational arithmetic (the peers agree), but the specified
+// method's Farkas row has a margin of 1e-11 of its terms, with a g_j of
+// 4e-20 of its own at C4's infinite upper bound: taken for a zero, it made
+// the LP "infeasible", though C4 need only rise a finite way to close the
+// gap.
+const char* const kNearlyZeroAtInfinity = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ E  R1
+ L  R2
+ E  R3
+ E  R4
+ G  R5
+ E  R6
+ L  R7
+ E  R8
+ G  R9
+COLUMNS
+    C1        OBJ       -6.66483e-06
+    C1        R1        0.0782740453
+    C1        R3        -0.001680012
+    C1        R4        7.165455e-06
+    C1        R7        0.3623660295
+    C1        R8        -0.000807757
+    C1        R9        49985.071248
+    C2        R1        -0.001781667
+    C2        R2        -7.36302e-05
+    C2        R4          -8675.2988
+    C2        R5        8752.5756069
+    C2        R6        880239.93235
+    C2        R8        7776.3149391
+    C2        R9        -0.037659479
+    C3        OBJ       4.8445075481
+    C3        R1        -0.000420489
+    C3        R2        0.0011724536
+    C3        R3        -6.85265e-05
+    C3        R4        36246.634044
+    C4        OBJ       -340.7695208
+    C4        R2        6820.7760817
+    C4        R3        -0.001602204
+    C4        R4         182.5320359
+    C4        R5        6.6444869725
+    C4        R7        49261.782458
+    C4        R8        9.4476848326
+    C5        OBJ       -893.8672632
+    C5        R4        -38.27151384
+    C5        R5        0.0889048509
+    C5        R7        0.0005289096
+    C5        R8        0.1464670581
+    C6        OBJ       0.0096191912
+    C6        R1        -0.382646792
+    C6        R8         -1.8282e-06
+    C6        R9        -2.29869e-05
+    C7        OBJ       -0.018729886
+    C7        R2        -0.005586477
+    C7        R9        911.35858063
+RHS
+    RHS       R1        -2.424451776
+    RHS       R2        22343.560046
+    RHS       R3        -0.009991489
+    RHS       R4        56921.647207
+    RHS       R5        -25663.56914
+    RHS       R6        -2043030.945
+    RHS       R7        161373.19235
+    RHS       R8        -18017.60509
+    RHS       R9        -10665.29768
+RANGES
+    RNG       R5         29609.56256
+BOUNDS
+ LO BND       C1                   2
+ FR BND       C2
+ FX BND       C3                   1
+ LO BND       C4                   3
+ UP BND       C5                   2
+ LO BND       C6                   1
+ UP BND       C6                  10
+ FR BND       C7
+ENDATA
+)";
+
+TEST(VerifyInfeasibility, NoCombinedColumnAtAnInfiniteBoundPassesAsZeroInTheFineReading) {
+  lp_model* lp = read_mps_text(kNearlyZeroAtInfinity);
+  ASSERT_NE(lp, nullptr);
+  EXPECT_NE(solved(lp), STAT_INFEASIBLE);
+  delete_lp(lp);
+  lp = read_mps_text(kNearlyZeroAtInfinity);
+  set_lp_method(lp, LP_METHOD_DUAL);
+  EXPECT_EQ(solved(lp), STAT_UNBOUNDED);
+  delete_lp(lp);
+}
+
+// Unbounded (C1 falling, C5 rising by 2e8 a unit to keep R1), but the
+// specified method stopped at -0.538 with C5's reduced cost -3.5e-10
+// pointing at its infinite upper bound: all of its terms, yet below the
+// dual floor, and weighed by C5's own value of 3 it moved the objective by
+// nothing. Weighed by how far C5 must go to change a row it enters by that
+// row's own size (7.6e6), it is 0.5% of the objective.
+const char* const kWrongSignTinyColumn = R"(NAME          RANDOM
+ROWS
+ N  OBJ
+ L  R1
+ G  R2
+ L  R3
+COLUMNS
+    C1        OBJ       0.0724320473
+    C1        R1        -579.6136279
+    C2        OBJ       168.28932776
+    C2        R2        -66095.85706
+    C3        OBJ       4.149606e-06
+    C3        R1        0.2559719004
+    C4        OBJ       -0.000794533
+    C4        R1        1.380907e-06
+    C5        R1         -2.8088e-06
+    C5        R2        0.0422426545
+    C6        OBJ       -0.021749766
+    C6        R1        -0.252291925
+    C7        R3        2589.8133843
+    C8        OBJ       5.249204e-05
+    C8        R1        0.0006086423
+    C8        R2        -37592.87187
+    C8        R3        -0.000282376
+    C9        OBJ       -0.007369868
+    C9        R3        -8.433520816
+    C10       OBJ        3.153198186
+    C11       OBJ                  0
+    C12       OBJ                  0
+    C13       OBJ       7.982163e-06
+    C13       R3        -372422.2926
+RHS
+    RHS       R1        3560.6944019
+    RHS       R2        -319511.4096
+    RHS       R3        306213.04326
+RANGES
+    RNG       R3        1693166.0488
+BOUNDS
+ FR BND       C1
+ UP BND       C2                   2
+ UP BND       C3                   5
+ LO BND       C4                  -1
+ UP BND       C4                   7
+ LO BND       C5                  -3
+ UP BND       C6                   1
+ UP BND       C7                   4
+ LO BND       C8                   3
+ UP BND       C8                  11
+ UP BND       C9                   9
+ UP BND       C10                  2
+ UP BND       C11                  9
+ UP BND       C12                  4
+ENDATA
+)";
+
+TEST(VerifyOptimum, WrongSignAtAnInfiniteBoundIsWeighedByHowFarItsColumnCanGo) {
+  for (const short method : {LP_METHOD_SPECIFIED, LP_METHOD_DUAL}) {
+    lp_model* lp = read_mps_text(kWrongSignTinyColumn);
+    ASSERT_NE(lp, nullptr);
+    set_lp_method(lp, method);
+    EXPECT_EQ(solved(lp), STAT_UNBOUNDED) << "method " << method;
+    delete_lp(lp);
+  }
 }

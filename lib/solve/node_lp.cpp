@@ -10,7 +10,8 @@
 // first, then the careful simplex where that has no verdict; a verbose
 // model is told so in one line. With the dual method chosen, and on every
 // node of the best-bound search, the dual method solves the node, and the
-// careful simplex stands behind it. Every verdict, of any method, passes
+// careful simplex stands behind it, and the specified simplex from the
+// slack basis behind both. Every verdict, of any method, passes
 // its check (verify/) before it is returned: an optimum with its duals, an
 // infeasible or unbounded LP with its certificate. A verdict nothing can
 // prove is a failure, never an answer.
@@ -95,6 +96,33 @@ const char* trouble_name(Trouble trouble) {
   return "failure";
 }
 
+// Where the dual method and the careful simplex behind it both fail, the
+// specified simplex, not yet tried on this relaxation, from the slack
+// basis: its own certificates prove verdicts at the rounding of the data
+// that the other two leave unproven (a Farkas row of its inverse, a ray
+// from its final basis), and where it fails too, the careful simplex
+// starts once more from the basis it ended with.
+int specified_last(const Real* upbo, const Real* lowbo) {
+  copy_array(Upbo, upbo, Sum + 1);
+  copy_array(Lowbo, lowbo, Sum + 1);
+  copy_array(Rh, Orig_rh, Rows + 1);
+  for (int r = 0; r <= Rows; r++) Bas[r] = r;
+  for (int v = 0; v <= Sum; v++) {
+    Basis[v] = v <= Rows ? TRUE : FALSE;
+    Lower[v] = TRUE;
+  }
+  Solve_trouble = Trouble::none;
+  prepare_and_invert();
+  int result = solvelp();
+  if (result == STAT_BROKEN_OFF) return result;
+  if (Solve_trouble == Trouble::none && node_verdict_proven(result, upbo, lowbo)) return result;
+  // The careful simplex once more, from where this one ended.
+  Solve_trouble = Trouble::none;
+  result = recover_lp();
+  if (result == STAT_BROKEN_OFF || node_verdict_proven(result, upbo, lowbo)) return result;
+  return STAT_FAILED;
+}
+
 // The dual method first (unless it is the one that just failed), from the
 // basis the failure left; the careful simplex where it has no verdict.
 int recover(const Real* upbo, const Real* lowbo, bool dual_first) {
@@ -117,6 +145,7 @@ int recover(const Real* upbo, const Real* lowbo, bool dual_first) {
     result = recover_lp(true);
   }
   if (result != STAT_BROKEN_OFF && !node_verdict_proven(result, upbo, lowbo)) result = STAT_FAILED;
+  if (result == STAT_FAILED && !dual_first) result = specified_last(upbo, lowbo);
   if (result == STAT_FAILED) Lp->recovery_failures++;
   return result;
 }

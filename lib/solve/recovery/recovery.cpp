@@ -79,6 +79,13 @@ inline Real feasibility_tol(int v) { return feasibility_tolerance[v]; }
 // every column divided by its largest entry, so that a column of tiny (or
 // huge) coefficients is neither locked out of the basis nor let in on noise.
 std::vector<Real> variable_unit;
+// [0..Sum] each variable's share of kOptimalityTolerance: a column's whole
+// of it, a slack's divided by its row's largest |a_ij| (when above 1). A
+// slack's reduced cost is its row's price, and a row of coefficients near
+// 1e6 prices in units a millionth of its columns': a price of 4e-11 there
+// is a rate of 3e-5 on the row divided through, and an optimum that leaves
+// it aside can lie a hundred units off the true one.
+std::vector<Real> optimality_share;
 // The smallest scaled pivot the ratio test takes in this run.
 Real pivot_tolerance = kPivotTolerance;
 inline Real scaled_pivot(Real alpha, int basic, int entering) {
@@ -101,6 +108,9 @@ void set_feasibility_tolerances() {
     }
     if (largest > 0 && largest < Infinite) variable_unit[Rows + j] = largest;
   }
+  resize_or_die(optimality_share, Sum + 1);
+  for (int v = 0; v <= Sum; v++)
+    optimality_share[v] = v > Rows ? Real(1) : 1 / std::max<Real>(1, feasibility_tolerance[v]);
   for (int v = 0; v <= Sum; v++)
     feasibility_tolerance[v] =
         kFeasibilityTolerance * (v > Rows ? Real(1) : std::min<Real>(1, feasibility_tolerance[v]));
@@ -300,7 +310,7 @@ int choose_entering(const Work& w) {
     if (Basis[v] || Upbo[v] <= 0 || w.skip[v]) continue;
     Real d = v <= Rows ? y[v] : column_price[v - Rows];
     if (!Lower[v]) d = -d;
-    if (d >= -kOptimalityTolerance) continue;
+    if (d >= -kOptimalityTolerance * optimality_share[v]) continue;
     const Real score = d * d / w.weight[v];
     if (score > best) {
       best = score;

@@ -4,7 +4,10 @@
 // Open nodes wait in a queue ordered by their bound (the LP key of their
 // parent), and the node with the smallest bound is solved next, so the
 // smallest open bound is a proof of how far the incumbent can be from the
-// optimum. From every node taken off the queue the search plunges: it
+// optimum; every second node taken off the queue is instead the one whose
+// estimate (its bound plus the rise the pseudo-costs expect until its point
+// is integral) is best, so that good integer points are not left to the
+// end. From every node taken off the queue the search plunges: it
 // solves one child at once and queues the other, going deeper while the
 // child's bound stays close to the best open bound (and always, until an
 // incumbent is known), so integer points turn up early. A node stores only
@@ -59,6 +62,13 @@ constexpr Real kPlungeGapFraction = 0.5;
 constexpr int kStrongCandidates = 10;
 constexpr int kReliableObservations = 4;
 constexpr int kLookahead = 4;
+// Node selection: every kEstimateTurn-th node taken off the queue is the
+// one with the best estimate instead of the best bound, provided its bound
+// lies within this fraction of the gap above the best bound (a turn put
+// off is taken at the next node that qualifies); 0 takes every node by
+// bound.
+constexpr int kEstimateTurn = 2;
+constexpr Real kEstimateGapFraction = 0.5;
 
 }  // namespace
 
@@ -118,6 +128,7 @@ class Search {
   Probe probe(int v, bool up, Real value, Real z, const StoredBasis& start);
   int select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down, Probe* up);
   void branch(std::unique_ptr<Node> node, Real z);
+  std::unique_ptr<Node> take_open();
   std::unique_ptr<Node> child(const Node& parent, int v, bool up, Real value, Real key,
                               Real estimate, const std::vector<BoundChange>& fixes,
                               const std::shared_ptr<const StoredBasis>& start) const;
@@ -143,6 +154,9 @@ class Search {
   // until then the search plunges, as it would without the heuristics,
   // whose early points (often poor) would otherwise end the plunges.
   bool tree_found_ = false;
+  int since_estimate_ = 0;  // nodes taken by bound since the last by estimate
+  // What the reliability branching's probes cost, for the verbose summary.
+  long probes_ = 0, infeasible_probes_ = 0, probe_iterations_ = 0;
 };
 
 Search::Search()
@@ -362,6 +376,12 @@ void Search::try_heuristics(HeuristicEvent event, const Real* x) {
     probe_up_[v] = probe_low_[v] = value;
   }
   if (solve_from(*root_start_, probe_up_, probe_low_) != STAT_OPTIMUM) return;
+  // A basic column fixed at an integer reads back as the LP's arithmetic
+  // left it (3 - 4e-16): the incumbent takes the integer itself and is
+  // checked with it, as accept_incumbent does.
+  for (int v = Rows + 1; v <= Sum; v++)
+    if (Must_be_int[v]) Solution[v] = std::round(static_cast<double>(Solution[v]));
+  if (!verify_point(Solution, Orig_upbo, Orig_lowbo, IntegerRule::exact)) return;
   if (useless(objective_key(Solution[0]))) return;
   const bool from_tree = tree_found_;
   record_incumbent();
@@ -381,10 +401,16 @@ Probe Search::probe(int v, bool up, Real value, Real z, const StoredBasis& start
   else
     probe_up_[v] = c - 1;
   if (probe_low_[v] > probe_up_[v]) return Probe{false, 0};
+  const int iterations_before = Lp->iterations_total;
   const int status = solve_from(start, probe_up_, probe_low_);
+  probes_++;
+  probe_iterations_ += Lp->iterations_total - iterations_before;
   if (status == STAT_BROKEN_OFF) return Probe{true, z};
   if (status == STAT_FAILED) return Probe{true, z};  // left for the child's own solve
-  if (status != STAT_OPTIMUM) return Probe{false, 0};
+  if (status != STAT_OPTIMUM) {
+    infeasible_probes_++;
+    return Probe{false, 0};
+  }
   const Real key = objective_key(Solution[0]);
   costs_.learn(v, up, up ? c - value : value - (c - 1), key - z);
   const Probe solved{true, key, true};
@@ -550,6 +576,23 @@ void Search::branch_on(std::unique_ptr<Node> node, Real z, int v) {
   }
 }
 
+// The next node off the queue: the best bound, which proves, but at every
+// kEstimateTurn-th turn the best estimate, which heads for good integer
+// points (an incumbent found late costs every node it would have pruned;
+// on the models where the heuristics' points are poor, the search found
+// its optimum thousands of nodes late), as long as that node's bound is
+// not far above the best.
+std::unique_ptr<Node> Search::take_open() {
+  if (kEstimateTurn == 0 || ++since_estimate_ < kEstimateTurn) return open_.pop();
+  if (incumbent_ < Infinite) {
+    const Real best = open_.best_key();
+    if (open_.best_estimate_key() > best + kEstimateGapFraction * (incumbent_ - best))
+      return open_.pop();
+  }
+  since_estimate_ = 0;
+  return open_.pop_best_estimate();
+}
+
 int Search::run() {
   if (!round_bounds_inward()) return STAT_INFEASIBLE;
   auto root = std::make_unique<Node>();
@@ -565,7 +608,7 @@ int Search::run() {
     std::unique_ptr<Node> node = std::move(next_);
     if (!node) {
       if (open_.empty()) break;
-      node = open_.pop();
+      node = take_open();
       if (useless(node->key)) continue;
     }
     publish(node.get());
@@ -619,6 +662,9 @@ int Search::run() {
     branch(std::move(node), z);
   }
   publish(nullptr);
+  if (Lp->verbose)
+    std::fprintf(stderr, "strong branching: %ld probes (%ld infeasible), %ld iterations\n", probes_,
+                 infeasible_probes_, probe_iterations_);
   if (open_.empty() && !next_ && found_ && !(unresolved_ < incumbent_))
     Lp->best_bound = Best_solution[0];
   Level = 0;

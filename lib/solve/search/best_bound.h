@@ -55,25 +55,45 @@ struct Node {
   BranchRecord branch;
 };
 
-// Open nodes, best (smallest key) first; among equal keys the one with the
-// smaller estimate, then the deeper one, then the newer one.
+// Open nodes in two orders at once: by bound (smallest key first; among
+// equal keys the one with the smaller estimate, then the deeper one, then
+// the newer one) and by estimate (smallest first, then by bound). A node
+// taken out through one order is left in the other as a stale entry,
+// skipped when it comes up.
 class NodeQueue {
  public:
   void push(std::unique_ptr<Node> node);
+  // The node with the smallest bound.
   std::unique_ptr<Node> pop();
-  bool empty() const { return heap_.empty(); }
-  int size() const { return static_cast<int>(heap_.size()); }
-  Real best_key() const { return heap_.front().node->key; }
-  // Drops every node whose key reaches `limit` (keeps the heap's order).
+  // The node with the smallest estimate.
+  std::unique_ptr<Node> pop_best_estimate();
+  bool empty() const { return live_ == 0; }
+  int size() const { return live_; }
+  Real best_key() const { return by_key_.front().key; }
+  // The bound of the node with the smallest estimate.
+  Real best_estimate_key() const { return by_estimate_.front().key; }
+  // Drops every node whose key reaches `limit`.
   void prune(Real limit);
 
  private:
+  // A node's place in one heap, with the values it is ordered by.
   struct Entry {
-    std::unique_ptr<Node> node;
-    long serial;
+    Real key, estimate;
+    int depth;
+    int slot;     // where the node lives
+    long serial;  // of the node it was made for
   };
-  static bool worse(const Entry& a, const Entry& b);
-  std::vector<Entry> heap_;
+  static bool key_worse(const Entry& a, const Entry& b);
+  static bool estimate_worse(const Entry& a, const Entry& b);
+  bool stale(const Entry& e) const { return serials_[e.slot] != e.serial; }
+  std::unique_ptr<Node> take(std::vector<Entry>& heap, bool (*worse)(const Entry&, const Entry&));
+  void settle();
+  void rebuild();
+  std::vector<std::unique_ptr<Node>> slots_;
+  std::vector<long> serials_;  // of the node in each slot, -1 when free
+  std::vector<int> free_;
+  std::vector<Entry> by_key_, by_estimate_;
+  int live_ = 0;
   long serial_ = 0;
 };
 

@@ -7,6 +7,17 @@
 // A g_j within kCertificateRelative of its terms (sum_i |y_i a_ij|) is
 // taken for the zero it would be without rounding where the bound it
 // needs is infinite.
+//
+// A second, finer reading proves what lies outside by less: the margin
+// kFarkasFineMargin of the terms is still a thousand times the rounding
+// of the check's own sums in Real, but no g_j at an infinite bound passes
+// as a zero there. (A g_j of 4e-20 of its terms is the rounding of a zero,
+// yet its column need move only a finite way to close a gap of 1e-11 of
+// the terms: a random LP that is unbounded in rational arithmetic was
+// called infeasible that way.) Random models whose rows
+// contradict each other by 1e-11 of their terms (the rounding of their
+// twelve-digit numbers) are infeasible in rational arithmetic, and only
+// the finer reading proves it.
 #include <cmath>
 #include <vector>
 
@@ -21,15 +32,17 @@ std::vector<Real> y_buf;
 // One side of the combined equation's range over the box: its value (may
 // be infinite) and the size of its terms.
 struct Side {
+  Real zero;  // a c within this share of its terms counts as 0 at an infinite bound
   Real value = 0, size = 0;
   bool infinite = false;
+  explicit Side(Real zero_share) : zero(zero_share) {}
   // The extreme of c t over t in [low, up] towards this side (+1: the
   // largest, -1: the smallest); c_size the size of c's terms.
   void add(Real c, Real c_size, Real low, Real up, int toward) {
     if (c == 0) return;
     const Real t = (c > 0) == (toward > 0) ? up : low;
     if (!(std::fabs(t) < Infinite)) {
-      if (std::fabs(c) <= kCertificateRelative * c_size) return;
+      if (std::fabs(c) <= zero * c_size) return;
       infinite = true;
       return;
     }
@@ -51,7 +64,15 @@ bool verify_infeasibility(const Real* y_caller, const Real* upbo, const Real* lo
     beta += y[i] * b;
     beta_size += std::fabs(y[i] * b);
   }
-  Side low, high;
+  // The coarse reading (kCertificateRelative) and the fine one, side by side.
+  Side low(kCertificateRelative), high(kCertificateRelative);
+  Side fine_low(0), fine_high(0);
+  auto add = [&](Real c, Real c_size, Real l, Real u) {
+    low.add(c, c_size, l, u, -1);
+    high.add(c, c_size, l, u, +1);
+    fine_low.add(c, c_size, l, u, -1);
+    fine_high.add(c, c_size, l, u, +1);
+  };
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     Real g = 0, size = 0;
@@ -62,16 +83,13 @@ bool verify_infeasibility(const Real* y_caller, const Real* upbo, const Real* lo
       g += t;
       size += std::fabs(t);
     }
-    const Real l = stored::column_low(v, lowbo, s), u = stored::column_up(v, upbo, s);
-    low.add(g, size, l, u, -1);
-    high.add(g, size, l, u, +1);
+    add(g, size, stored::column_low(v, lowbo, s), stored::column_up(v, upbo, s));
   }
-  for (int i = 1; i <= Rows; i++) {
-    const Real r = stored::range(i, s);
-    low.add(y[i], std::fabs(y[i]), 0, r, -1);
-    high.add(y[i], std::fabs(y[i]), 0, r, +1);
-  }
-  if (!low.infinite && beta < low.value - kCertificateRelative * (low.size + beta_size))
-    return true;
-  return !high.infinite && beta > high.value + kCertificateRelative * (high.size + beta_size);
+  for (int i = 1; i <= Rows; i++) add(y[i], std::fabs(y[i]), 0, stored::range(i, s));
+  auto outside = [beta, beta_size](const Side& below, const Side& above, Real margin) {
+    if (!below.infinite && beta < below.value - margin * (below.size + beta_size)) return true;
+    return !above.infinite && beta > above.value + margin * (above.size + beta_size);
+  };
+  return outside(low, high, kCertificateRelative) ||
+         outside(fine_low, fine_high, kFarkasFineMargin);
 }

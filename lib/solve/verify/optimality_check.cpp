@@ -12,7 +12,18 @@
 // - complementary slackness: each variable with a reduced cost lies at the
 //   bound it points to; what it lies away from, d_j (x_j - bound), summed
 //   over all variables, is the duality gap, which must be within
-//   kGapRelative of the terms of the primal and the dual objective.
+//   kGapRelative of the terms of the primal and the dual objective;
+// - the effect on the objective: what every reduced cost could still move
+//   it by (|d_j| times the distance to the bound it points at, a row's
+//   slack included, or where that bound is infinite times how far the
+//   variable must go to change a row it enters by that row's own size) is
+//   within kObjectiveEffect of the
+//   objective's terms |c_j x_j|. The checks above judge each number against
+//   its own terms; this one judges what they add up to where it matters: a
+//   row's dual of 4e-11 with the wrong sign is a rounding to its row's
+//   terms, but its slack has room to run to 3e12 and lower the objective
+//   by a hundred, and duals of 150 on rows a point misses by 1e-6 of their
+//   terms make a point look better than the optimum by 1e-5.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -75,6 +86,34 @@ Real column_size(int j, const Real* pi, const Real* s) {
   return size;
 }
 
+// How far a reduced cost d could still move the objective from the point x
+// in [low, up]: |d| times the distance to the bound its sign points at, or,
+// where that bound is infinite, times `room`, the size of the numbers the
+// variable moves with (how far it would have to go before its rounding is
+// all the check can see).
+Real reach(Real d, Real x, Real low, Real up, Real room) {
+  if (d == 0) return 0;
+  const Real bound = d > 0 ? low : up;
+  const Real distance = std::fabs(bound) < Infinite ? std::fabs(x - bound) : room;
+  return std::fabs(d) * distance;
+}
+
+// How far column j at x must move to change some row it enters by that
+// row's own size (its terms and |b|), or |x| where that is farther: the
+// distance a reduced cost pointing at an infinite bound is weighed by, as
+// a slack's is by its row's size.
+Real column_room(int j, Real x, const stored::RowSums& rows, const Real* s) {
+  const int v = Rows + j;
+  Real room = Infinite;
+  for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+    const int i = Mat[k].row_nr;
+    if (i == 0) continue;
+    const Real a = std::fabs(stored::entry(k, i, v, s));
+    if (a > 0) room = std::min(room, (rows.terms[i] + std::fabs(stored::rhs(i, s))) / a);
+  }
+  return room < Infinite ? std::max(room, std::fabs(x)) : std::fabs(x);
+}
+
 // Each row's largest share in the reduced-cost terms of the columns it
 // touches, max_j |a_ij| / size_j.
 void row_shares(const Real* pi, const Real* s, Real* share) {
@@ -105,6 +144,8 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   // floor, formed only then (rarely).
   Real floor = -1;
   Real primal = 0;  // c.x
+  Real cost_terms = 0;  // sum of |c_j x_j|
+  Real effect = 0;      // what the reduced costs could still move the objective by
   Gap g;
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
@@ -117,11 +158,15 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
         d += a;
         primal += a * x;
         g.scale += std::fabs(a * x);
+        cost_terms += std::fabs(a * x);
       } else {
         d -= pi[i] * a;
       }
     }
-    if (g.add(d, x, stored::column_low(v, lowbo, s), stored::column_up(v, upbo, s))) continue;
+    const Real low = stored::column_low(v, lowbo, s), up = stored::column_up(v, upbo, s);
+    const bool open = d != 0 && !(std::fabs(d > 0 ? low : up) < Infinite);
+    effect += reach(d, x, low, up, open ? column_room(j, x, rows, s) : 0);
+    if (g.add(d, x, low, up)) continue;
     if (floor < 0) floor = dual_floor(s);
     if (std::fabs(d) > kDualRelative * column_size(j, pi, s) + floor) return false;
   }
@@ -129,6 +174,7 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   for (int i = 1; i <= Rows; i++) {
     const Real b = stored::rhs(i, s);
     const Real slack = std::max<Real>(0, b - rows.activity[i]);
+    effect += reach(-pi[i], b - rows.activity[i], 0, stored::range(i, s), rows.terms[i] + std::fabs(b));
     g.scale += std::fabs(pi[i]) * rows.terms[i];
     g.term(pi[i] * b);
     if (g.add(-pi[i], slack, 0, stored::range(i, s))) continue;
@@ -149,5 +195,10 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
         kObjectiveAgreement * std::max(std::fabs(primal), std::fabs(g.dual)) +
             kGapRelative * g.dual_terms))
     return false;
-  return g.gap <= kGapRelative * g.scale;
+  // Both with the floor of the dual check: an objective of 1e-4 whose
+  // columns lie at 0 has terms of that size, and a gap of 1e-11 is the
+  // rounding of costs of 1e4 there, not a better point.
+  if (floor < 0) floor = dual_floor(s);
+  if (!(effect <= kObjectiveEffect * cost_terms + kEffectRounding * g.scale + floor)) return false;
+  return g.gap <= kGapRelative * g.scale + floor;
 }

@@ -11,8 +11,15 @@
 // fall that is the rounding of terms that cancel (the two halves of a free
 // column moving together) proves nothing. An entry within kRayNegligible
 // of the ray's largest that points at a finite bound is the rounding of a
-// zero (a basic column that stays put): it is taken as 0, and the rows are
-// checked on the ray without it.
+// zero (a basic column that stays put), read two ways:
+// - as a zero: the ray without such entries is checked as above, a proof
+//   of its own;
+// - as the factor formed it: the rows are checked on the ray with it
+//   (where a row that the tiny entry balanced is missed without it), and
+//   then the objective must fall by Infinite before the first such column
+//   reaches its bound: a ray that some bound stops short of that proves an
+//   optimum far out (-1e7 on a random model whose rays all carried such
+//   entries), not an unbounded LP.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -23,14 +30,30 @@
 
 namespace {
 
-std::vector<Real> move_buf, terms_buf;
+std::vector<Real> move_buf, stopped_buf, terms_buf;
+
+// The rows hold along the ray whose row moves are move[] (terms[] the
+// sizes of their entries, largest the ray's largest entry).
+bool rows_hold(const Real* move, const Real* terms, Real largest, const Real* s) {
+  for (int i = 1; i <= Rows; i++) {
+    const Real tol = kCertificateRelative * terms[i] * largest;
+    if (move[i] > tol) return false;
+    if (stored::range(i, s) < Infinite && move[i] < -tol) return false;
+  }
+  return true;
+}
+
+bool objective_falls(Real fall, Real terms, Real largest, Real cost_terms) {
+  return fall < -kCertificateRelative * terms * largest && fall < -kRayObjective * cost_terms;
+}
 
 }  // namespace
 
 bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, const Real* lowbo) {
   if (!verify_point(sol, upbo, lowbo, IntegerRule::ignore)) return false;
   const Real* s = stored::scale();
-  Real* move = stored::scratch(move_buf, Rows + 1);
+  Real* move = stored::scratch(move_buf, Rows + 1);        // without the negligible entries
+  Real* stopped = stored::scratch(stopped_buf, Rows + 1);  // theirs alone
   Real* terms = stored::scratch(terms_buf, Rows + 1);
   Real largest = 0;
   for (int v = Rows + 1; v <= Sum; v++) {
@@ -39,7 +62,9 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
   }
   if (largest == 0) return false;
   const Real negligible = kRayNegligible * largest;
-  Real cost_terms = 0;  // sum of |c_j r_j|
+  Real cost_terms = 0;    // sum of |c_j r_j|
+  bool blocked_any = false;
+  Real reach = Infinite;  // how far along the ray the first negligible entry's bound lies
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     const Real r = ray[v];
@@ -47,20 +72,25 @@ bool verify_unboundedness(const Real* sol, const Real* ray, const Real* upbo, co
     const bool blocked = r > 0 ? stored::column_up(v, upbo, s) < Infinite
                                : stored::column_low(v, lowbo, s) > -Infinite;
     if (blocked && std::fabs(r) > negligible) return false;
-    if (blocked) continue;
+    if (blocked) {
+      const Real room = r > 0 ? stored::column_up(v, upbo, s) - sol[v]
+                              : sol[v] - stored::column_low(v, lowbo, s);
+      reach = std::min(reach, std::max<Real>(room, 0) / std::fabs(r));
+      blocked_any = true;
+    }
+    Real* into = blocked ? stopped : move;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       const Real t = stored::entry(k, i, v, s) * r;
-      if (i == 0) cost_terms += std::fabs(t);
-      move[i] += t;
-      terms[i] += std::fabs(stored::entry(k, i, v, s));
+      if (i == 0 && !blocked) cost_terms += std::fabs(t);
+      into[i] += t;
+      if (!blocked) terms[i] += std::fabs(stored::entry(k, i, v, s));
     }
   }
-  for (int i = 1; i <= Rows; i++) {
-    const Real tol = kCertificateRelative * terms[i] * largest;
-    if (move[i] > tol) return false;
-    if (stored::range(i, s) < Infinite && move[i] < -tol) return false;
-  }
-  return move[0] < -kCertificateRelative * terms[0] * largest &&
-         move[0] < -kRayObjective * cost_terms;
+  if (rows_hold(move, terms, largest, s) && objective_falls(move[0], terms[0], largest, cost_terms))
+    return true;
+  if (!blocked_any) return false;
+  for (int i = 0; i <= Rows; i++) move[i] += stopped[i];
+  return rows_hold(move, terms, largest, s) &&
+         objective_falls(move[0], terms[0], largest, cost_terms) && !(-move[0] * reach < Infinite);
 }

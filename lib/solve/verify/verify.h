@@ -47,8 +47,12 @@ bool verify_point(const Real* sol, const Real* upbo, const Real* lowbo, IntegerR
 // kDualRelative of its terms plus a floor of kDualFloor that shrinks with
 // the largest cost (at most 1), the complementary slackness of the pair
 // (the duality gap, summed over the columns and rows) is within
-// kGapRelative of the objective's terms, and the primal and the dual
-// objective agree to kObjectiveAgreement.
+// kGapRelative of the objective's terms, the primal and the dual
+// objective agree to kObjectiveAgreement, and what the reduced costs could
+// still move the objective by (each times the distance to the bound it
+// points at, or where that bound is infinite how far its variable must go
+// to change a row by that row's size) is within kObjectiveEffect of the
+// objective's terms.
 bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const Real* lowbo);
 
 // TRUE when y proves that no point satisfies the rows and the bounds.
@@ -99,7 +103,21 @@ constexpr Real kDualFloor = 1e-9;
 constexpr Real kGapRelative = 1e-9;
 constexpr Real kObjectiveAgreement = 1e-6;
 constexpr Real kCertificateRelative = 1e-9;
+// The margin of the finer reading of a Farkas certificate (farkas_check.cpp).
+constexpr Real kFarkasFineMargin = 1e-12;
 constexpr Real kIntegralTolerance = 1e-9;
+// What the reduced costs of an optimum could still move its objective by,
+// against the objective's terms sum |c_j x_j|: within 1e-6 of them, the
+// share to which optima are compared, the answer is optimal to that
+// precision. The specified method's answers on the shared models stay
+// below 1e-8 of them (stair); the wrong optima of wide-range random models
+// lay at 9e-6 (the dual method, a row's dual of the wrong sign, a hundred
+// units off) to 5e-3 (an unbounded LP called optimal); a share of 1e-15 of all
+// the terms the check sums (a few roundings of a double) stands for their
+// rounding where the objective's own terms are nil. (At 1e-12 it let an
+// optimum 6e-5 off through, on duals whose terms summed to 7e15.)
+constexpr Real kObjectiveEffect = 1e-6;
+constexpr Real kEffectRounding = 1e-15;
 constexpr Real kRayNegligible = 1e-6;
 constexpr Real kRayObjective = 1e-6;
 
