@@ -73,6 +73,8 @@ constexpr int kLookahead = 4;
 constexpr int kEstimateTurn = 2;
 constexpr Real kEstimateGapFraction = 0.5;
 
+}  // namespace
+
 // The step of the objective's values at integer points: the greatest common
 // divisor of the costs when every costed column is integer and every cost an
 // exact integer as the caller gave it (equal to its own rounding), else 0
@@ -94,6 +96,8 @@ Real objective_step() {
   }
   return static_cast<Real>(step);
 }
+
+namespace {
 
 // What solving one child of a node gave.
 struct Probe {
