@@ -749,13 +749,19 @@ int best_bound_search() {
     const int presolved = start_presolved_search();
     if (presolved != kSearchGoesOn) return presolved;
     // The nodes change only bounds (the matrix and its rows stay as they
-    // are): the dual method keeps its copy of them from node to node.
+    // are, the cut rounds done): the dual method keeps its copy of them from
+    // node to node, until the search ends and the model is put back.
     struct Held {
       Held() { hold_dual_method_model(true); }
       ~Held() { hold_dual_method_model(false); }
-    } held;
-    Search search;
-    const int result = end_presolved_search(search.run());
+    };
+    int searched;
+    {
+      Held held;
+      Search search;
+      searched = search.run();
+    }
+    const int result = end_presolved_search(searched);
     if (Lp->verbose) report_phase_clock();
     return result;
   });
