@@ -10,6 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tabsolve=${1:-$here/../build/bin/tabsolve}
 work=${2:-$(mktemp -d /tmp/transport.XXXXXX)}
+mkdir -p "$work"
 limit=${LIMIT:-600}
 [ -x "$tabsolve" ] || { echo "no program at $tabsolve" >&2; exit 1; }
 

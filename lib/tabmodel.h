@@ -206,10 +206,9 @@ struct lp_model {
   int presolve_columns_removed = 0;
   int presolve_nonzeros_removed = 0;
   // Best-bound search only: whether it runs cut rounds at the root
-  // (set_cuts; off until the LPs after cuts are re-solved by the dual
-  // method), and how many cut rows the last solve added to its working copy
-  // of the model (the model itself never gets them).
-  short cuts = FALSE;
+  // (set_cuts), and how many cut rows the last solve kept in its working
+  // copy of the model (the model itself never gets them).
+  short cuts = TRUE;
   int cuts_added = 0;
   // Sensitivity ranges of the last optimum, in the caller's units and sense
   // (compute_ranges fills them beside duals; no edit of the model updates
@@ -574,13 +573,14 @@ void set_lp_method(lp_model* lp, short method);
 // presolve_rows_removed, presolve_columns_removed and
 // presolve_nonzeros_removed tell what it took out.
 void set_presolve(lp_model* lp, short presolve);
-// Switches the best-bound search's cut rounds at the root on (TRUE) or off
-// (FALSE, the default: re-solved by the primal simplex, the larger LPs cost
-// more than the cuts save on most shared models). On a model with integer columns (not scaled) the search
-// works on a copy; before it branches, rounds of covers, cliques and
-// mixed-integer rounding cuts that cut off the root LP's optimum are added
-// to that copy as rows, until the bound stops moving. cuts_added tells how
-// many.
+// Switches the best-bound search's cut rounds at the root on (TRUE, the
+// default) or off (FALSE). On a model with integer columns (not scaled) the
+// search works on a copy; before it branches, rounds of knapsack covers,
+// cliques, mixed-integer rounding, flow covers and Gomory mixed-integer cuts
+// from the dual method's optimal tableau that cut off the root LP's optimum
+// are added to that copy as rows, until the bound stops moving; the cut
+// rows slack at the end are taken out again. cuts_added tells how many
+// stay.
 void set_cuts(lp_model* lp, short cuts);
 // Turns the best-bound search's primal heuristics on (TRUE, the default) or
 // off: diving and a feasibility pump after the root LP, a local search

@@ -174,6 +174,106 @@ TEST(HeuristicCheck, RoundingStaysWithinIntegerBounds) {
   EXPECT_EQ(x, (std::vector<double>{1, -2, 0.7}));
 }
 
+// Three columns covering the three pairs of three rows: the LP point is all
+// halves (1.5), the optimum any two columns (2).
+Dense triangle_cover() {
+  Dense m;
+  m.a = {{1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
+  m.lo = {1, 1, 1};
+  m.hi = {inf, inf, inf};
+  m.cost = {1, 1, 1};
+  m.cl.assign(3, 0);
+  m.cu.assign(3, 1);
+  m.integer.assign(3, 1);
+  return m;
+}
+
+TEST(HeuristicCheck, RoundingByLocksGoesTheWayNoRowObjectsTo) {
+  struct Case {
+    const char* name;
+    double lo, hi;     // the one row: lo <= x1 + x2 + x3 <= hi
+    bool rounds;
+    std::vector<double> expected;
+  };
+  const std::vector<double> x = {0.5, 0.25, 1};
+  const Case cases[] = {
+      {"covering", 1.5, inf, true, {1, 1, 1}},
+      {"packing", -inf, 1.75, true, {0, 0, 1}},
+      {"equality", 1.75, 1.75, false, x},
+  };
+  for (const Case& c : cases) {
+    Dense m;
+    m.a = {{1, 1, 1}};
+    m.lo = {c.lo};
+    m.hi = {c.hi};
+    m.cost = {1, 1, 1};
+    m.cl.assign(3, 0);
+    m.cu.assign(3, 1);
+    m.integer = {1, 1, 0};  // the continuous column keeps its value
+    const MilpView view = view_of(m);
+    std::vector<double> y = x;
+    EXPECT_EQ(round_by_locks(view, count_locks(view.lp), y), c.rounds) << c.name;
+    EXPECT_EQ(y, c.expected) << c.name;
+    if (c.rounds) {
+      EXPECT_TRUE(satisfies(m, y)) << c.name;
+    }
+  }
+}
+
+TEST(HeuristicCheck, ShiftingDropsWhatAFeasiblePointDoesNotNeed) {
+  // Rows 1..3 covered by pairs (costs 3, 2, 1) and row 1 alone (cost 5):
+  // from all ones, the dearest columns go while every row stays covered.
+  Dense cover;
+  cover.a = {{1, 1, 0, 1}, {0, 1, 1, 0}, {1, 0, 1, 0}};
+  cover.lo = {1, 1, 1};
+  cover.hi = {inf, inf, inf};
+  cover.cost = {3, 2, 1, 5};
+  cover.cl.assign(4, 0);
+  cover.cu.assign(4, 1);
+  cover.integer.assign(4, 1);
+  // A general integer column moves by several units at once, as far as its
+  // row allows (x1 by 4, leaving 0.25 of slack, too little for x2); the
+  // continuous column and the cost-free one stay.
+  Dense general;
+  general.a = {{1, 1, 0.5, 1}};
+  general.lo = {3};
+  general.hi = {inf};
+  general.cost = {2, 1, 1, 0};
+  general.cl.assign(4, 0);
+  general.cu = {5, 5, 5, 5};
+  general.integer = {1, 1, 0, 1};
+  const struct {
+    const Dense* m;
+    std::vector<double> from, to;
+  } cases[] = {
+      {&cover, {1, 1, 1, 1}, {0, 1, 1, 0}},
+      {&general, {5, 1, 0.5, 1}, {1, 1, 0.5, 1}},
+  };
+  for (const auto& c : cases) {
+    const MilpView view = view_of(*c.m);
+    ASSERT_TRUE(satisfies(*c.m, c.from));
+    std::vector<double> x = c.from;
+    shift_to_cheaper(view, shift_order(view), x);
+    EXPECT_EQ(x, c.to);
+    EXPECT_TRUE(satisfies(*c.m, x));
+  }
+}
+
+TEST(Heuristics, ADiveOnCoveringRowsHasAPointBeforeItsFirstSolve) {
+  const Dense m = triangle_cover();
+  const MilpView view = view_of(m);
+  DualSimplex engine;
+  const std::vector<double> root = solve_root(view, engine);
+  ASSERT_EQ(root, (std::vector<double>{0.5, 0.5, 0.5}));
+  HeuristicBudget budget;
+  budget.iterations = 1;  // not enough for any dive step's LP to matter
+  const FoundPoint p = dive(view, engine, root, DiveRule::fractional, 2, budget);
+  ASSERT_TRUE(p.found);
+  EXPECT_TRUE(satisfies(m, p.x));
+  EXPECT_DOUBLE_EQ(p.objective, enumerated_optimum(m));
+  EXPECT_DOUBLE_EQ(budget.cutoff, p.objective);
+}
+
 TEST(Heuristics, DivesFindFeasiblePointsOfTheKnapsack) {
   const Dense m = knapsack();
   const MilpView view = view_of(m);

@@ -158,14 +158,17 @@ lp_model* build(const RandomProgram& p) {
 
 struct Setting {
   const char* name;
-  bool presolve, heuristics;
+  bool presolve, heuristics, cuts;
 };
 
+// The cut rounds (on by default) close many of these programs at the root:
+// the settings that are to exercise the branching run without them.
 const Setting kSettings[] = {
-    {"plain", false, false},
-    {"presolve", true, false},
-    {"heuristics", false, true},
-    {"both", true, true},
+    {"plain", false, false, false},
+    {"presolve", true, false, false},
+    {"heuristics", false, true, false},
+    {"both", true, true, false},
+    {"cuts", true, true, true},
 };
 
 }  // namespace
@@ -183,6 +186,7 @@ TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
       set_search(lp, SEARCH_BEST_BOUND);
       set_presolve(lp, s.presolve ? TRUE : FALSE);
       set_heuristics(lp, s.heuristics ? TRUE : FALSE);
+      set_cuts(lp, s.cuts ? TRUE : FALSE);
       CaptureStderr();
       const int status = solve(lp);
       GetCapturedStderr();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "solve/cuts/cuts.h"
+#include "solve/dual/dual_node.h"
 #include "solver_fixtures.h"
 #include "test_support.h"
 
@@ -105,6 +106,70 @@ void expect_cuts_sound(lp_model* lp, const std::vector<Cut>& cuts, const std::ve
     for (const Cut& c : cuts) EXPECT_LE(d(lhs(c, x)), d(c.rhs + kTol));
   });
   EXPECT_GT(points, 0);
+}
+
+// Every integer point of the box [0, upper] of the integer columns (upper[j]
+// < 0 marks a continuous column), with the continuous columns free to take
+// whatever the rows and their bounds leave them: no cut may pass its
+// right-hand side at any such point, which an LP over the continuous
+// columns (each cut's left-hand side maximised, the integer columns fixed)
+// settles. Returns the number of integer points with a feasible rest.
+int expect_valid_over_continuous(lp_model* lp, const std::vector<Cut>& cuts,
+                                 const std::vector<int>& upper) {
+  const int n = lp->columns;
+  std::vector<int> value(n + 1, 0);
+  int feasible = 0;
+  std::function<void(int)> walk = [&](int j) {
+    if (j <= n && upper[j] >= 0) {
+      for (int v = 0; v <= upper[j]; v++) {
+        value[j] = v;
+        walk(j + 1);
+      }
+      return;
+    }
+    if (j <= n) return walk(j + 1);
+    bool counted = false;
+    for (const Cut& c : cuts) {
+      lp_model* rest = copy_lp(lp);
+      std::vector<Real> objective(n + 1, 0);
+      for (const CutTerm& t : c.terms) objective[t.column] = t.coef;
+      set_obj_fn(rest, objective.data());
+      set_maxim(rest);
+      for (int k = 1; k <= n; k++) {
+        set_int(rest, k, FALSE);
+        if (upper[k] >= 0) {
+          set_upbo(rest, k, value[k]);
+          set_lowbo(rest, k, value[k]);
+        }
+      }
+      CaptureStderr();
+      const int status = solve(rest);
+      GetCapturedStderr();
+      if (status == STAT_OPTIMUM) {
+        if (!counted) feasible++;
+        counted = true;
+        EXPECT_LE(d(rest->best_solution[0]), d(c.rhs + kTol)) << "at an integer point";
+      }
+      delete_lp(rest);
+    }
+  };
+  walk(1);
+  return feasible;
+}
+
+// The LP optimum of the bound model solved by the dual method, as the cut
+// rounds solve it (its basis and tableau are then there to read).
+std::vector<Real> dual_method_optimum(lp_model* lp) {
+  set_search(lp, SEARCH_BEST_BOUND);
+  bind(lp);
+  std::vector<Real> up(Orig_upbo, Orig_upbo + Sum + 1), low(Orig_lowbo, Orig_lowbo + Sum + 1);
+  CaptureStderr();
+  const int status = solve_node_lp(up.data(), low.data(), Basis, Lower, Bas);
+  GetCapturedStderr();
+  EXPECT_EQ(status, STAT_OPTIMUM);
+  std::vector<Real> x(Columns + 1, 0);
+  for (int j = 1; j <= Columns; j++) x[j] = Solution[Rows + j];
+  return x;
 }
 
 lp_model* binary_model(int columns, const char* objective, const std::vector<RowText>& rows) {
@@ -254,6 +319,8 @@ TEST(CutSeparators, RandomModelsAndPointsGetOnlyValidCuts) {
     separate_knapsack_covers(x, cuts);
     separate_cliques(x, cuts);
     separate_mir(x, cuts);
+    separate_flow_covers(x, cuts);
+    separate_aggregated_mir(x, cuts);
     cuts_seen += static_cast<int>(cuts.size());
     for_each_feasible_point(lp, upper, continuous, 40, [&](const std::vector<Real>& p) {
       for (const Cut& c : cuts) ASSERT_LE(d(lhs(c, p)), d(c.rhs + kTol)) << "trial " << trial;
@@ -266,7 +333,10 @@ TEST(CutSeparators, RandomModelsAndPointsGetOnlyValidCuts) {
 TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
   // Three binaries in pairwise conflict: the LP puts 1/2 on each, no row
   // says that only one can be 1, the rounds add the clique.
-  lp_model* lp = binary_model(5, "1 1 1 1 1",
+  // (A cost of 1.5 leaves the objective without a step: with all costs 1,
+  // the LP's 2.5 without the clique and 2 with it round to the same bound,
+  // and the rounds would take their cuts back.)
+  lp_model* lp = binary_model(5, "1 1 1 1 1.5",
                               {{"1 1 0 0 0", ROW_LE, 1}, {"0 1 1 0 0", ROW_LE, 1}, {"1 0 1 0 0", ROW_LE, 1},
                                {"0 0 0 1 1", ROW_LE, 1}, {"3 5 4 6 2", ROW_LE, 11.5}});
   set_search(lp, SEARCH_BEST_BOUND);
@@ -275,7 +345,7 @@ TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
   CaptureStderr();
   ASSERT_EQ(solve(lp), STAT_OPTIMUM);
   GetCapturedStderr();
-  EXPECT_EQ(d(lp->best_solution[0]), 2);
+  EXPECT_EQ(d(lp->best_solution[0]), 2.5);
   EXPECT_EQ(lp->rows, 5);
   EXPECT_EQ(Lp, lp);
   const int with_cuts = lp->cuts_added;
@@ -284,7 +354,7 @@ TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
   CaptureStderr();
   ASSERT_EQ(solve(lp), STAT_OPTIMUM);
   GetCapturedStderr();
-  EXPECT_EQ(d(lp->best_solution[0]), 2);
+  EXPECT_EQ(d(lp->best_solution[0]), 2.5);
   EXPECT_EQ(lp->cuts_added, 0);
   EXPECT_GT(with_cuts, 0);
   delete_lp(lp);
@@ -314,4 +384,268 @@ TEST(CutRounds, SharedModelsReachTheirKnownOptimaWithCuts) {
     EXPECT_NEAR(d(lp->best_solution[0]), m.optimum, 1e-6 * m.optimum) << m.name;
     delete_lp(lp);
   }
+}
+
+TEST(CutSeparators, TableauRowsOfTheDualMethodHoldOnTheWholeAffineSpace) {
+  // Over every point with r = b - A x (feasible or not), x_v + sum alpha_w
+  // x_w is the same for each basic v: checked at the optimum and at points
+  // that move one column.
+  lp_model* lp = build_model(3, "3 2 4",
+                             {{"2 1 1", ROW_LE, 7.5}, {"1 3 2", ROW_GE, 2.5}, {"1 1 1", ROW_EQ, 3.25}},
+                             true);
+  set_upbo(lp, 1, 3);
+  set_upbo(lp, 3, 2);
+  dual_method_optimum(lp);
+  auto value_at = [](const std::vector<Real>& x, int v) {
+    if (v > Rows) return x[v - Rows];
+    Real a = 0;
+    for (int j = 1; j <= Columns; j++)
+      for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+        if (Mat[k].row_nr == v) a += Mat[k].value * x[j];
+    return Orig_rh[v] - a;
+  };
+  std::vector<Real> optimum(Columns + 1, 0);
+  for (int j = 1; j <= Columns; j++) optimum[j] = Solution[Rows + j];
+  std::vector<Real> alpha(Sum + 1);
+  int rows_read = 0;
+  for (int p = 1; p <= Rows; p++) {
+    const int v = Bas[p];
+    ASSERT_TRUE(dual_method_tableau_row(v, alpha.data()));
+    rows_read++;
+    auto combination = [&](const std::vector<Real>& x) {
+      Real s = value_at(x, v);
+      for (int w = 1; w <= Sum; w++)
+        if (!Basis[w]) s += alpha[w] * value_at(x, w);
+      return s;
+    };
+    const Real at_optimum = combination(optimum);
+    for (int j = 1; j <= Columns; j++) {
+      std::vector<Real> moved = optimum;
+      moved[j] += 1.5;
+      EXPECT_NEAR(d(combination(moved)), d(at_optimum), 1e-9) << "row of " << v << ", column " << j;
+    }
+  }
+  EXPECT_EQ(rows_read, 3);
+  // A nonbasic variable has no row.
+  for (int w = 1; w <= Sum; w++) {
+    if (!Basis[w]) {
+      EXPECT_FALSE(dual_method_tableau_row(w, alpha.data()));
+    }
+  }
+  delete_lp(lp);
+}
+
+TEST(CutSeparators, GomoryCutsFromTheDualMethodsTableauCutOffTheLpOptimum) {
+  // Pure integer rows, a >= row and an equality (integral logicals), and a
+  // mixed model with a continuous column and a fractional row.
+  struct Case {
+    int columns;
+    const char* objective;
+    std::vector<RowText> rows;
+    std::vector<int> upper;  // -1: continuous
+  };
+  const std::vector<Case> cases = {
+      {2, "1 1", {{"2 3", ROW_LE, 12}, {"3 1", ROW_LE, 9}, {"-1 1", ROW_LE, 2}}, {0, 6, 6}},
+      {3, "5 4 3", {{"2 3 2", ROW_LE, 8}, {"4 1 3", ROW_LE, 10}, {"3 4 2", ROW_GE, 3}}, {0, 3, 3, 3}},
+      {3, "2 3 1", {{"1 2 1", ROW_EQ, 5}, {"3 1 2", ROW_LE, 7}}, {0, 3, 2, 4}},
+      {3, "3 2 -1", {{"2 3 -1", ROW_LE, 6.5}, {"1 -1 1", ROW_LE, 2.25}, {"4 1 0", ROW_LE, 9}},
+       {0, 4, 4, -1}},
+  };
+  for (std::size_t c = 0; c < cases.size(); c++) {
+    const Case& k = cases[c];
+    lp_model* lp = build_model(k.columns, k.objective, k.rows, true);
+    for (int j = 1; j <= k.columns; j++) {
+      set_upbo(lp, j, k.upper[j] >= 0 ? k.upper[j] : 10);
+      if (k.upper[j] >= 0) set_int(lp, j, TRUE);
+    }
+    const std::vector<Real> x = dual_method_optimum(lp);
+    std::vector<Cut> cuts;
+    separate_gomory(cuts);
+    ASSERT_FALSE(cuts.empty()) << "case " << c;
+    Real deepest = 0;
+    for (const Cut& cut : cuts) deepest = std::max(deepest, lhs(cut, x) - cut.rhs);
+    EXPECT_GT(d(deepest), 1e-6) << "case " << c;
+    EXPECT_GT(expect_valid_over_continuous(lp, cuts, k.upper), 0) << "case " << c;
+    delete_lp(lp);
+  }
+}
+
+TEST(CutSeparators, FlowCoversOnAFixedChargeNodeCutOffTheLpOptimum) {
+  // Flows x1..x3 (continuous, columns 1-3) meet a demand; each arc opens
+  // with its binary z (columns 4-6): x_j <= u_j z_j. The LP opens each arc
+  // just as far as its flow needs; the flow cover says the open arcs must
+  // carry the demand. The second model has an outflow and a >= demand.
+  struct Case {
+    std::vector<RowText> rows;
+    const char* objective;
+    int columns;
+    std::vector<int> upper;
+  };
+  const std::vector<Case> cases = {
+      {{{"1 1 1 0 0 0", ROW_EQ, 7},
+        {"1 0 0 -4 0 0", ROW_LE, 0},
+        {"0 1 0 0 -5 0", ROW_LE, 0},
+        {"0 0 1 0 0 -6", ROW_LE, 0}},
+       "0 0 0 3 2 4", 6, {0, -1, -1, -1, 1, 1, 1}},
+      {{{"1 1 -1 0 0 0", ROW_GE, 4.5},
+        {"1 0 0 -3 0 0", ROW_LE, 0},
+        {"0 1 0 0 -4 0", ROW_LE, 0},
+        {"0 0 1 0 0 -2", ROW_LE, 0}},
+       "0 0 -1 5 3 1", 6, {0, -1, -1, -1, 1, 1, 1}},
+  };
+  for (std::size_t c = 0; c < cases.size(); c++) {
+    const Case& k = cases[c];
+    lp_model* lp = build_model(k.columns, k.objective, k.rows);
+    for (int j = 1; j <= k.columns; j++) {
+      set_upbo(lp, j, k.upper[j] >= 0 ? k.upper[j] : 10);
+      if (k.upper[j] >= 0) set_int(lp, j, TRUE);
+    }
+    const std::vector<Real> x = lp_optimum(lp);
+    bind(lp);
+    std::vector<Cut> cuts;
+    separate_flow_covers(x, cuts);
+    ASSERT_FALSE(cuts.empty()) << "case " << c;
+    Real deepest = 0;
+    for (const Cut& cut : cuts) deepest = std::max(deepest, lhs(cut, x) - cut.rhs);
+    EXPECT_GT(d(deepest), 1e-6) << "case " << c;
+    EXPECT_GT(expect_valid_over_continuous(lp, cuts, k.upper), 0) << "case " << c;
+    delete_lp(lp);
+  }
+}
+
+TEST(CutRounds, FixedChargeNetworksCloseNearTheRootWithFlowCovers) {
+  SKIP_IF_HEAVY_EXCLUDED();
+  if (!have_data()) GTEST_SKIP() << "no model folder";
+  // Without cuts these take thousands of nodes (vpm1 hundreds of
+  // thousands); the flow covers and the objective's step (vpm1 has
+  // integral costs: a bound above 19 with 20 found closes it) end them
+  // within a few hundred.
+  const struct {
+    const char* name;
+    double optimum;
+  } models[] = {{"vpm1", 20}, {"egout", 568.1007}};
+  for (const auto& m : models) {
+    FILE* in = std::fopen((data_dir() + "/miplib3/" + m.name + ".mps").c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    CaptureStderr();
+    lp_model* lp = read_mps(in, FALSE);
+    std::fclose(in);
+    set_search(lp, SEARCH_BEST_BOUND);
+    set_cuts(lp, TRUE);
+    ASSERT_EQ(solve(lp), STAT_OPTIMUM) << m.name;
+    GetCapturedStderr();
+    EXPECT_NEAR(d(lp->best_solution[0]), m.optimum, 1e-6 * m.optimum) << m.name;
+    EXPECT_LT(lp->nodes_solved, 1000) << m.name;
+    delete_lp(lp);
+  }
+}
+
+TEST(CutRounds, RowsDeletedAtOnceAsOneByOne) {
+  // Rows 2 and 5 go; a column is basic in place of row 3's logical, and
+  // row 5's logical sits at position 4 (it goes along with its row).
+  auto make = []() {
+    lp_model* lp = build_model(3, "1 2 3",
+                               {{"1 1 0", ROW_LE, 4}, {"0 2 1", ROW_GE, 1}, {"1 0 3", ROW_EQ, 2},
+                                {"2 1 1", ROW_LE, 9}, {"1 1 1", ROW_GE, 0.5}, {"0 0 1", ROW_LE, 7}});
+    set_int(lp, 2, TRUE);
+    set_upbo(lp, 3, 5);
+    set_row_name(lp, 4, "four");
+    lp->bas[3] = lp->rows + 2;
+    lp->basis[3] = FALSE;
+    lp->basis[lp->rows + 2] = TRUE;
+    lp->lower[3] = FALSE;
+    std::swap(lp->bas[4], lp->bas[5]);
+    return lp;
+  };
+  lp_model* batch = make();
+  lp_model* single = make();
+  std::vector<char> drop(batch->rows + 1, 0);
+  drop[2] = drop[5] = 1;
+  delete_rows(batch, drop);
+  std::swap(single->bas[4], single->bas[5]);  // del_constraint takes position r with row r
+  del_constraint(single, 5);
+  del_constraint(single, 2);
+  ASSERT_EQ(batch->rows, single->rows);
+  ASSERT_EQ(batch->sum, single->sum);
+  EXPECT_EQ(batch->non_zeros, single->non_zeros);
+  std::vector<Real> a(batch->columns + 1), b(batch->columns + 1);
+  for (int r = 0; r <= batch->rows; r++) {
+    get_row(batch, r, a.data());
+    get_row(single, r, b.data());
+    for (int j = 1; j <= batch->columns; j++) EXPECT_EQ(d(a[j]), d(b[j])) << "row " << r;
+    EXPECT_EQ(d(batch->orig_rh[r]), d(single->orig_rh[r])) << "row " << r;
+    EXPECT_EQ(batch->row_negated[r], single->row_negated[r]) << "row " << r;
+    if (r > 0) {
+      EXPECT_EQ(batch->row_names[r], single->row_names[r]) << "row " << r;
+    }
+    EXPECT_EQ(batch->bas[r], single->bas[r]) << "position " << r;
+  }
+  for (int v = 1; v <= batch->sum; v++) {
+    EXPECT_EQ(d(batch->orig_upbo[v]), d(single->orig_upbo[v])) << v;
+    EXPECT_EQ(d(batch->orig_lowbo[v]), d(single->orig_lowbo[v])) << v;
+    EXPECT_EQ(batch->must_be_int[v], single->must_be_int[v]) << v;
+    EXPECT_EQ(batch->basis[v], single->basis[v]) << v;
+    EXPECT_EQ(batch->lower[v], single->lower[v]) << v;
+  }
+  delete_lp(batch);
+  delete_lp(single);
+}
+
+TEST(CutSeparators, CoversLiftAHeavyColumnAboveOne) {
+  // 5 x1 + 5 x2 + 5 x3 + 9 x4 <= 10: the cover {1, 2, 3} gives x1 + x2 + x3
+  // <= 2, and x4 at 1 leaves room for none of them: lifted, its
+  // coefficient is 2 (the extension by weight alone would give 1). The
+  // point (no LP's) makes {1, 2, 3} the greedy cover.
+  lp_model* lp = binary_model(4, "4 4 4 7", {{"5 5 5 9", ROW_LE, 10}});
+  const std::vector<Real> x = {0, 0.7, 0.7, 0.7, 0.1};
+  bind(lp);
+  std::vector<Cut> cuts;
+  separate_knapsack_covers(x, cuts);
+  ASSERT_EQ(cuts.size(), 1u);
+  Real x4 = 0;
+  for (const CutTerm& t : cuts[0].terms) x4 = t.column == 4 ? t.coef : x4;
+  EXPECT_EQ(d(x4), 2);
+  EXPECT_EQ(d(cuts[0].rhs), 2);
+  expect_cuts_sound(lp, cuts, x, {0, 1, 1, 1, 1});
+  delete_lp(lp);
+}
+
+TEST(CutSeparators, RoundingOnAggregatedRowsCancelsAContinuousColumnInside) {
+  // max x: x - y + z <= 0.5, y - z <= 0, y + z >= 10, x integer in [0, 3],
+  // y and z in [0, 8]. The LP takes x = 0.5 with y = z inside their bounds;
+  // the first two rows add up to x <= 0.5, whose rounding x <= 0 cuts it off.
+  lp_model* lp = build_model(3, "1 0 0",
+                             {{"1 -1 1", ROW_LE, 0.5}, {"0 1 -1", ROW_LE, 0}, {"0 1 1", ROW_GE, 10}},
+                             true);
+  set_upbo(lp, 1, 3);
+  set_int(lp, 1, TRUE);
+  set_upbo(lp, 2, 8);
+  set_upbo(lp, 3, 8);
+  const std::vector<Real> x = lp_optimum(lp);
+  ASSERT_NEAR(d(x[1]), 0.5, 1e-9);
+  ASSERT_GT(d(x[2]), 1e-3);
+  ASSERT_LT(d(x[2]), 8 - 1e-3);
+  bind(lp);
+  std::vector<Cut> cuts;
+  separate_aggregated_mir(x, cuts);
+  ASSERT_FALSE(cuts.empty());
+  Real deepest = 0;
+  for (const Cut& cut : cuts) deepest = std::max(deepest, lhs(cut, x) - cut.rhs);
+  EXPECT_GT(d(deepest), 1e-6);
+  EXPECT_GT(expect_valid_over_continuous(lp, cuts, {0, 3, -1, -1}), 0);
+  delete_lp(lp);
+  // max x - 2 y: x - y <= 0.5, y >= 2.2 (tight at the LP's x = 2.7). Only a
+  // negative multiple of the second row cancels y, and the sum x <= 2.7
+  // would cut off x = 3, y = 2.5: no cut may come of it.
+  lp = build_model(2, "1 -2", {{"1 -1", ROW_LE, 0.5}, {"0 1", ROW_GE, 2.2}}, true);
+  set_upbo(lp, 1, 3);
+  set_int(lp, 1, TRUE);
+  set_upbo(lp, 2, 10);
+  const std::vector<Real> y = lp_optimum(lp);
+  ASSERT_NEAR(d(y[1]), 2.7, 1e-9);
+  bind(lp);
+  cuts.clear();
+  separate_aggregated_mir(y, cuts);
+  if (!cuts.empty()) expect_valid_over_continuous(lp, cuts, {0, 3, -1});
+  delete_lp(lp);
 }

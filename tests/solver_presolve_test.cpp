@@ -6,6 +6,7 @@
 // the break-off hook seeing the user's record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -133,6 +134,19 @@ const PresolveCase kCases[] = {
     // pushes it to: y + x1 <= 3.5 becomes y = 3.5 - x1.
     {"free_singleton_costed", 3, "1 -1 2", {{"1 1 0", ROW_LE, 3.5}, {"0 1 1", ROW_LE, 2.5}}, true,
      "0 1 1", "- 3 3", "f 0 0", 1, 1, 7.5},
+    // Set partitioning: x2 lists the subset of x1 cheaper, x3 that of x5;
+    // the dearer twins go, and x2 + x3 = 5 beats x4 = 9.
+    {"duplicate_columns", 5, "5 3 2 9 4",
+     {{"1 1 0 1 0", ROW_EQ, 1}, {"1 1 0 1 0", ROW_EQ, 1}, {"0 0 1 1 1", ROW_EQ, 1}}, false,
+     "1 1 1 1 1", "1 1 1 1 1", nullptr, 0, 2, 5},
+    // Set covering: x1 covers rows 1 and 2 for 2, so x2 (row 1, 3) and x3
+    // (row 2, 2) are dominated; x4 covers row 3 alone. The optimum x1 + x4.
+    {"dominated_columns", 4, "2 3 2 1", {{"1 1 0 0", ROW_GE, 1}, {"1 0 1 0", ROW_GE, 1}, {"0 0 1 1", ROW_GE, 1}},
+     false, "1 1 1 1", "1 1 1 1", nullptr, 0, 1, 3},
+    // Twins that no row keeps below 2 together: the cheaper one cannot take
+    // the other's value, so both stay and both are needed.
+    {"duplicate_columns_both_needed", 3, "1 2 5", {{"1 1 1", ROW_GE, 2}, {"1 1 0", ROW_GE, 1}},
+     false, "1 1 1", "1 1 1", nullptr, 0, 0, 3},
 };
 // clang-format on
 
@@ -229,6 +243,120 @@ TEST(PresolvePasses, BinaryCoefficientsShrinkToTheRowTheZeroOnePointsNeed) {
   for (int x1 = 0; x1 <= 1; x1++)
     for (int x2 = 0; x2 <= 1; x2++)
       EXPECT_EQ(3 * x1 + 5 * x2 <= 6, 2 * x1 + 2 * x2 <= 2) << x1 << x2;
+  delete_lp(lp);
+}
+
+TEST(PresolvePasses, OfTwoDuplicateColumnsTheDearerIsFixedWhereTheCheaperCanTakeItsValue) {
+  struct DuplicateCase {
+    const char* name;
+    std::vector<RowText> rows;
+    const char* upper;  // "-" for none
+    const char* integers;
+    std::vector<int> fixed;  // the columns fixed at their lower bound
+  };
+  // Columns 1 and 2 have equal entries (column 3 others); column 2 costs
+  // more (costs 1 2 3).
+  // clang-format off
+  const DuplicateCase cases[] = {
+      // x1 + x2 <= 1 from the packing row: x1 takes x2's unit.
+      {"packing", {{"1 1 3", ROW_LE, 1}}, "1 1 1", "1 1 1", {2}},
+      // No upper bound on x1: it takes any amount.
+      {"unbounded_absorber", {{"1 1 3", ROW_GE, 4}}, "- 1 1", "1 1 1", {2}},
+      // x1 + x2 may reach 2 with x1 <= 1: x2 is needed.
+      {"sum_beyond_bound", {{"1 1 3", ROW_GE, 2}}, "1 1 1", "1 1 1", {}},
+      // -x1 - x2 >= -1.5 bounds the sum by 1 for integers (rounded down).
+      {"negative_entries", {{"-1 -1 0", ROW_GE, -1.5}}, "1 1 1", "1 1 1", {2}},
+      // An integer and a continuous twin: a moved value could be fractional.
+      {"mixed_kinds", {{"1 1 3", ROW_LE, 1}}, "1 1 1", "1 0 1", {}},
+      // Different entries in one row: no twins.
+      {"different", {{"1 2 3", ROW_LE, 1}}, "1 1 1", "1 1 1", {}},
+  };
+  // clang-format on
+  for (const DuplicateCase& c : cases) {
+    lp_model* lp = build_model(3, "1 2 3", c.rows, false);
+    for (int j = 1; j <= 3; j++) {
+      const char u = c.upper[2 * (j - 1)];
+      if (u != '-') set_upbo(lp, j, u - '0');
+      set_int(lp, j, c.integers[2 * (j - 1)] == '1');
+    }
+    set_globals(lp);
+    WorkingProblem p = load_current_model();
+    EXPECT_EQ(fix_duplicate_columns(p), static_cast<int>(c.fixed.size())) << c.name;
+    for (int j = 1; j <= 3; j++) {
+      const bool fixed = std::find(c.fixed.begin(), c.fixed.end(), j) != c.fixed.end();
+      EXPECT_EQ(p.col_low[j] == p.col_up[j], fixed) << c.name << " column " << j;
+    }
+    delete_lp(lp);
+  }
+}
+
+TEST(PresolvePasses, ABinaryColumnThatAnotherDominatesIsFixedAtZero) {
+  struct DominatedCase {
+    const char* name;
+    std::vector<RowText> rows;
+    const char* integers;
+    std::vector<int> fixed;
+  };
+  // Costs 1 2 3: x1 may dominate x2 and x3, x2 may dominate x3.
+  // clang-format off
+  const DominatedCase cases[] = {
+      // x1 covers both rows that x2 and x3 cover.
+      {"covering", {{"1 1 0", ROW_GE, 1}, {"1 0 1", ROW_GE, 1}}, "1 1 1", {2, 3}},
+      // x1 takes less of the packing row than x2, which takes less than x3;
+      // x3 needs no dominator to be dropped, but the search finds one.
+      {"packing_and_covering", {{"1 2 3", ROW_LE, 4}, {"1 1 1", ROW_GE, 1}}, "1 1 1", {2, 3}},
+      // The row needs two of them: no one column alone holds it, so none
+      // may simply be dropped beside its dominator.
+      {"needs_two", {{"1 1 1", ROW_GE, 2}}, "1 1 1", {}},
+      // An equality: moving a unit from x2 to x1 is fine, dropping it is not.
+      {"equality", {{"1 1 1", ROW_EQ, 1}}, "1 1 1", {}},
+      // x1 covers the row only half as well as x2.
+      {"weaker_entry", {{"1 2 2", ROW_GE, 2}}, "1 1 1", {3}},
+      // A continuous column neither dominates nor is dominated.
+      {"continuous", {{"1 1 1", ROW_GE, 1}}, "0 1 0", {}},
+  };
+  // clang-format on
+  for (const DominatedCase& c : cases) {
+    lp_model* lp = build_model(3, "1 2 3", c.rows, false);
+    for (int j = 1; j <= 3; j++) {
+      set_upbo(lp, j, 1);
+      set_int(lp, j, c.integers[2 * (j - 1)] == '1');
+    }
+    set_globals(lp);
+    WorkingProblem p = load_current_model();
+    EXPECT_EQ(fix_dominated_columns(p), static_cast<int>(c.fixed.size())) << c.name;
+    for (int j = 1; j <= 3; j++) {
+      const bool fixed = std::find(c.fixed.begin(), c.fixed.end(), j) != c.fixed.end();
+      EXPECT_EQ(p.col_low[j] == p.col_up[j], fixed) << c.name << " column " << j;
+    }
+    delete_lp(lp);
+  }
+}
+
+TEST(PresolvePasses, AFewDominatedColumnsAmongManyAreLeftAlone) {
+  // x1 dominates x2 on row 1; x3..x12 each cover a row of their own. One
+  // fixing among twelve binaries is below the share the pass acts on.
+  const int n = 12;
+  std::vector<RowText> rows;
+  std::string first(2 * n - 1, ' ');
+  for (int j = 0; j < n; j++) first[2 * j] = j < 2 ? '1' : '0';
+  rows.push_back({first, ROW_GE, 1});
+  for (int r = 2; r < n; r++) {
+    std::string row(2 * n - 1, ' ');
+    for (int j = 0; j < n; j++) row[2 * j] = j == r ? '1' : '0';
+    rows.push_back({row, ROW_GE, 1});
+  }
+  std::string costs;
+  for (int j = 1; j <= n; j++) costs += std::to_string(j) + " ";
+  lp_model* lp = build_model(n, costs, rows, false);
+  for (int j = 1; j <= n; j++) {
+    set_upbo(lp, j, 1);
+    set_int(lp, j, TRUE);
+  }
+  set_globals(lp);
+  WorkingProblem p = load_current_model();
+  EXPECT_EQ(fix_dominated_columns(p), 0);
+  for (int j = 1; j <= n; j++) EXPECT_EQ(d(p.col_up[j]), 1) << "column " << j;
   delete_lp(lp);
 }
 

@@ -177,6 +177,7 @@ TEST(VerifyMilp, InfeasibleNodeRelaxationsAreProven) {
     set_int(lp, 2, TRUE);
     set_search(lp, search);
     set_presolve(lp, FALSE);  // which would prove it from the row alone, with no node
+    set_cuts(lp, FALSE);      // a Gomory cut of the root would leave no integer point either
     EXPECT_EQ(solved(lp), STAT_INFEASIBLE) << search;
     EXPECT_GT(lp->nodes_solved, 1) << search;
     EXPECT_EQ(lp->recoveries, 0) << search;

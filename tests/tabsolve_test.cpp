@@ -184,10 +184,12 @@ TEST(TabsolveTest, ProgressLinesComeOncePerSecond) {
 }
 
 // The best-bound search's line shows the open nodes, the bound and the gap
-// (none without an incumbent) in place of the depth.
+// (none without an incumbent) in place of the depth. (A Gomory cut of the
+// root proves the MILP infeasible at once: the search runs without cuts.)
 TEST(TabsolveTest, BestBoundProgressLinesShowTheBoundAndTheGap) {
-  const RunResult r = run_program("tabsolve", endless_milp(),
-                                  {"--search", "best-bound", "--progress", "--time-limit", "1.5"});
+  const RunResult r =
+      run_program("tabsolve", endless_milp(),
+                  {"--search", "best-bound", "--no-cuts", "--progress", "--time-limit", "1.5"});
   EXPECT_EQ(r.status, 7);
   std::istringstream err(r.err);
   int lines = 0;

@@ -47,7 +47,7 @@ struct options {
   bool search_given = false;
   short lp_method = LP_METHOD_DUAL;  // tabsolve's own default; --method specified for the classic
   bool presolve = true;  // best-bound search: presolve a copy first
-  bool cuts = false;     // best-bound search: cut rounds at the root
+  bool cuts = true;      // best-bound search: cut rounds at the root
   bool heuristics = true;  // the best-bound search's primal heuristics
   bool stop_at = false;
   Real stop_value = 0;

@@ -2,10 +2,11 @@
 // interface): separators over the current model and an LP point, and the
 // rounds at the root that add the useful cuts as rows.
 //
-// The separators read the current model in its stored form (its first
+// The row separators read the current model in its stored form (each row
+// a.x <= b, an equality or ranged row also -a.x <= -(b - range)), its first
 // `rows` rows, all when rows < 0: the rounds leave their own cut rows out,
-// so no cut is derived from another and rounding errors cannot pile up) (each row a.x <= b, an equality or ranged row also -a.x <= -(b - range)); the model
-// must not be scaled. Points and cuts are in column numbers 1..Columns; a
+// so no such cut is derived from another. The Gomory cuts come from the
+// tableau of the LP with the cut rows in it. The model must not be scaled. Points and cuts are in column numbers 1..Columns; a
 // cut reads sum coef_j x_j <= rhs and holds at every point that satisfies
 // the rows, the bounds and the integer marks.
 #ifndef TABMODEL_CUTS_H
@@ -48,9 +49,10 @@ bool clean_cut(Cut& cut);
 
 // Lifted cover inequalities from rows over binary columns (negative
 // coefficients complemented): a cover C of the knapsack, chosen greedily
-// from the point, gives sum_C y_j <= |C| - 1, extended by every column
-// whose coefficient is at least the cover's largest (a lifting that keeps
-// it valid).
+// from the point and made minimal, gives sum_C y_j <= |C| - 1; the other
+// columns are lifted into it one by one, each with the largest coefficient
+// that keeps it valid (found exactly by a table of the least weight that
+// reaches each left-hand side).
 void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
 
 // Clique inequalities from the conflict graph of the binary columns (two
@@ -63,6 +65,39 @@ void separate_cliques(const std::vector<Real>& x, std::vector<Cut>& out, int row
 // finite bound, the row divided by a few candidate factors and rounded.
 void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
 
+// The best of those cuts (by efficacy at x) from one row side, in `best`;
+// FALSE when none cuts x off.
+bool mir_of_side(const RowSide& side, const std::vector<Real>& x, Cut& best);
+
+// Mixed-integer rounding on aggregated rows: from each row with a
+// continuous column strictly inside its bounds at x, that column is
+// eliminated by adding a nonnegative multiple of another row side tight at
+// x that holds it, a few times over, and each sum is rounded as a single
+// row.
+void separate_aggregated_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
+
+// The rounding at the heart of those cuts: a row sum a_k y_k <= b over
+// variables y_k >= 0 (the integer ones integral) divided by delta gives
+// sum g_k y_k <= r, valid wherever the row is. FALSE when b / delta lies
+// too near an integer for a safe cut.
+struct MirTerm {
+  Real coef;
+  bool integer;
+  Real value;  // y_k at the point
+};
+bool mir_of_row(const std::vector<MirTerm>& terms, Real rhs, Real delta, std::vector<Real>& g,
+                Real& r);
+// The divisors worth trying: 1 and the coefficients of the integer
+// variables with fractional values (a few).
+std::vector<Real> mir_divisors(const std::vector<MirTerm>& terms);
+
+// Flow cover cuts on rows with continuous columns under variable upper
+// bounds (rows x_j <= u_j z_j with a binary z_j, as fixed-charge networks
+// have): each such column nearer its variable bound than its own is
+// written u_j z_j - s_j with s_j >= 0, and the row so obtained is rounded
+// as by separate_mir; s_j is then put back.
+void separate_flow_covers(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
+
 // One row of the simplex tableau given by the caller: the basic variable
 // (an integer column) plus sum over the nonbasic variables of coef times
 // the variable's distance from the bound it sits at equals `value`, the
@@ -72,21 +107,48 @@ void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows = 
 struct TableauEntry {
   int variable;
   Real coef;
-  bool at_upper;  // the variable sits at its upper bound
+  bool at_upper;         // the variable sits at its upper bound
+  bool integer = false;  // a logical variable that is integral at every integer point
 };
 struct TableauRow {
   Real value;
   std::vector<TableauEntry> entries;
 };
+// The rows of the current model by rows (row i's entries at
+// start[i]..start[i+1]-1, the objective left out), for a separator that
+// visits a few rows many times.
+struct RowIndex {
+  std::vector<int> start;  // [0..Rows + 1]
+  std::vector<CutTerm> entries;
+};
+RowIndex rows_of_current_model();
 // The Gomory mixed-integer cut of the row, written over the columns (the
-// logical variables replaced by their rows); FALSE when the basic value is
-// (nearly) integral or the cut would not be numerically safe.
-bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut);
+// logical variables replaced by their rows, read from `rows` when given,
+// else from the matrix); FALSE when the basic value is (nearly) integral or
+// the cut would not be numerically safe.
+bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut, const RowIndex* rows = nullptr);
+
+// Rows whose logical variable is integral at every integer point: integer
+// coefficients on integer columns only, an integral right-hand side and
+// range ([0..Rows], entry 0 unused).
+std::vector<char> integral_logicals();
+
+// Gomory mixed-integer cuts from the tableau rows of the basic integer
+// columns with fractional values, in the basis (Bas, Basis, Lower) and at
+// the point (Solution) of the LP that the dual method solved last.
+void separate_gomory(std::vector<Cut>& out);
+
+// Deletes the rows i of the record with drop[i] set (entries past its end
+// read as not set), as del_constraint would one by one from the last: a
+// dropped row's basis position goes with it, and a dropped row whose
+// logical is basic takes that logical along (so a basis whose dropped rows
+// all have basic logicals stays one).
+void delete_rows(lp_model* lp, const std::vector<char>& drop);
 
 // Cut rounds at the root of the best-bound search, on the current model
 // (the search's working model): LP solved, cuts separated, the useful ones
-// added as rows, until the bound stops moving. Returns the number of rows
-// added.
+// added as rows, until the bound stops moving; the cut rows slack at the
+// end go again. Returns the number of cut rows kept.
 int run_root_cut_rounds();
 
 #endif  // TABMODEL_CUTS_H

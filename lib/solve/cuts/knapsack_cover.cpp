@@ -83,23 +83,63 @@ void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out,
       return (1 - a.value) / a.weight < (1 - b.value) / b.weight;
     });
     std::vector<Item> cover;
-    Real weight = 0, largest = 0;
+    Real weight = 0;
+    std::vector<char> in_cover(Columns + 1, 0);
     for (const Item& it : items) {
       if (weight > capacity + excess) break;
       cover.push_back(it);
       weight += it.weight;
-      largest = std::max(largest, it.weight);
+      in_cover[it.column] = 1;
     }
     if (!(weight > capacity + excess)) continue;
+    // A minimal cover: the items the point values least leave while the
+    // others still cover the knapsack.
+    std::sort(cover.begin(), cover.end(), [](const Item& a, const Item& b) { return a.value < b.value; });
+    std::vector<Item> minimal;
+    for (std::size_t k = 0; k < cover.size(); k++) {
+      if (weight - cover[k].weight > capacity + excess) {
+        weight -= cover[k].weight;
+        in_cover[cover[k].column] = 0;
+      } else {
+        minimal.push_back(cover[k]);
+      }
+    }
+    const int r = static_cast<int>(minimal.size());
+    // Sequential lifting: each item outside the cover, those the point
+    // values most first, gets the coefficient r - 1 - (the most that the
+    // inequality so far can reach with that item at 1). least[p] is the
+    // least weight with which the inequality's items reach p (p = 0..r).
+    std::vector<Real> least(r + 1, 0);
+    std::vector<Real> weights;
+    for (const Item& it : minimal) weights.push_back(it.weight);
+    std::sort(weights.begin(), weights.end());
+    for (int p = 1; p <= r; p++) least[p] = least[p - 1] + weights[p - 1];
+    std::vector<Item> outside;
+    for (const Item& it : items)
+      if (!in_cover[it.column]) outside.push_back(it);
+    std::sort(outside.begin(), outside.end(), [](const Item& a, const Item& b) {
+      return a.value != b.value ? a.value > b.value : a.weight > b.weight;
+    });
     Cut cut;
-    cut.rhs = static_cast<Real>(cover.size()) - 1;
-    std::vector<char> in_cover(Columns + 1, 0);
-    for (const Item& it : cover) in_cover[it.column] = 1;
-    for (const Item& it : items) {
-      if (!in_cover[it.column] && it.weight < largest) continue;
-      // y = 1 - x: coefficient -1 on x and the constant moves to the right.
-      cut.terms.push_back(CutTerm{it.column, it.complemented ? Real(-1) : Real(1)});
-      if (it.complemented) cut.rhs -= 1;
+    cut.rhs = static_cast<Real>(r) - 1;
+    // y = 1 - x: coefficient -a on x and a moves to the right.
+    auto add_term = [&cut](const Item& it, int a) {
+      cut.terms.push_back(CutTerm{it.column, it.complemented ? Real(-a) : Real(a)});
+      if (it.complemented) cut.rhs -= a;
+    };
+    for (const Item& it : minimal) add_term(it, 1);
+    for (const Item& it : outside) {
+      // Counted as fitting with the excess given, so a coefficient is
+      // never larger than the item allows.
+      const Real room = capacity - it.weight + excess;
+      if (room < 0) continue;  // the item can never be 1
+      int reach = 0;
+      while (reach < r && least[reach + 1] <= room) reach++;
+      const int a = r - 1 - reach;
+      if (a <= 0) continue;
+      add_term(it, a);
+      for (int p = r; p >= 1; p--)
+        least[p] = std::min(least[p], least[std::max(0, p - a)] + it.weight);
     }
     if (violation(cut, x) > kCoverViolation) out.push_back(std::move(cut));
   }

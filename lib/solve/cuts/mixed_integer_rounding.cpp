@@ -14,10 +14,10 @@ constexpr Real kLeastFraction = 0.01;
 // Divisors tried per row, at most.
 constexpr int kMaxDivisors = 8;
 // Largest ratio of a cut's largest to its smallest coefficient.
-constexpr Real kMaxDynamism = 1e6;
+constexpr Real kMaxDynamism = 1e4;
 // Coefficients below this times the largest are dropped (the right-hand
 // side relaxed by what they could contribute).
-constexpr Real kTinyCoefficient = 1e-9;
+constexpr Real kTinyCoefficient = 1e-6;
 
 Real fraction(Real v) { return v - std::floor(static_cast<double>(v)); }
 
@@ -90,69 +90,92 @@ bool clean_cut(Cut& cut) {
   for (const CutTerm& t : kept) smallest = std::min(smallest, std::fabs(t.coef));
   if (largest > kMaxDynamism * smallest || !std::isfinite(static_cast<double>(cut.rhs))) return false;
   cut.terms = std::move(kept);
+  // The right-hand side is not given extra room: moved by even 1e-12 of
+  // itself, the vertices where a cut binds leave the integers by more than
+  // the checks of a node's optimum allow, and the careful path must solve
+  // those nodes again.
   return !cut.terms.empty();
+}
+
+bool mir_of_row(const std::vector<MirTerm>& terms, Real rhs, Real delta, std::vector<Real>& g,
+                Real& r) {
+  if (!(delta > 0)) return false;
+  const Real beta = rhs / delta;
+  const Real f0 = fraction(beta);
+  if (f0 < kLeastFraction || f0 > 1 - kLeastFraction) return false;
+  g.assign(terms.size(), 0);
+  for (std::size_t k = 0; k < terms.size(); k++) {
+    const Real alpha = terms[k].coef / delta;
+    if (terms[k].integer) {
+      const Real fj = fraction(alpha);
+      g[k] = delta * (std::floor(static_cast<double>(alpha)) + std::max<Real>(0, fj - f0) / (1 - f0));
+    } else if (alpha < 0) {
+      g[k] = delta * alpha / (1 - f0);
+    }
+  }
+  r = delta * std::floor(static_cast<double>(beta));
+  return true;
+}
+
+std::vector<Real> mir_divisors(const std::vector<MirTerm>& terms) {
+  std::vector<Real> divisors = {1};
+  for (const MirTerm& t : terms)
+    if (t.integer && fraction(t.value) > 1e-6 && fraction(t.value) < 1 - 1e-6 &&
+        static_cast<int>(divisors.size()) < kMaxDivisors && std::fabs(t.coef) > 0)
+      divisors.push_back(std::fabs(t.coef));
+  return divisors;
+}
+
+bool mir_of_side(const RowSide& side, const std::vector<Real>& x, Cut& best) {
+  std::vector<Measured> ms;
+  std::vector<MirTerm> terms;
+  Real rhs = side.rhs;
+  bool any_integer = false;
+  for (const CutTerm& t : side.terms) {
+    Measured m;
+    if (!measure(t.column, t.coef, x, m)) return false;
+    rhs -= t.coef * m.bound;  // coef x = coef b +- coef y
+    any_integer = any_integer || m.integer;
+    ms.push_back(m);
+    terms.push_back(MirTerm{m.coef, m.integer, m.value});
+  }
+  if (!any_integer) return false;
+  Real best_efficacy = 0;
+  std::vector<Real> g;
+  Real r;
+  for (const Real delta : mir_divisors(terms)) {
+    if (!mir_of_row(terms, rhs, delta, g, r)) continue;
+    Cut cut = over_columns(ms, g, r);
+    if (!clean_cut(cut)) continue;
+    const Real e = efficacy(cut, x);
+    if (e > best_efficacy) {
+      best_efficacy = e;
+      best = std::move(cut);
+    }
+  }
+  return best_efficacy > 0;
 }
 
 void separate_mir(const std::vector<Real>& x, std::vector<Cut>& out, int rows) {
   for (const RowSide& side : row_sides_of_current_model(rows)) {
-    std::vector<Measured> ms;
-    Real rhs = side.rhs;
-    bool usable = true, any_integer = false;
-    for (const CutTerm& t : side.terms) {
-      Measured m;
-      if (!measure(t.column, t.coef, x, m)) {
-        usable = false;
-        break;
-      }
-      rhs -= t.coef * m.bound;  // coef x = coef b +- coef y
-      any_integer = any_integer || m.integer;
-      ms.push_back(m);
-    }
-    if (!usable || !any_integer) continue;
-    std::vector<Real> divisors = {1};
-    for (const Measured& m : ms)
-      if (m.integer && fraction(m.value) > 1e-6 && fraction(m.value) < 1 - 1e-6 &&
-          static_cast<int>(divisors.size()) < kMaxDivisors)
-        divisors.push_back(std::fabs(m.coef));
     Cut best;
-    Real best_efficacy = 0;
-    for (const Real delta : divisors) {
-      if (!(delta > 0)) continue;
-      const Real beta = rhs / delta;
-      const Real f0 = fraction(beta);
-      if (f0 < kLeastFraction || f0 > 1 - kLeastFraction) continue;
-      std::vector<Real> g(ms.size(), 0);
-      for (std::size_t k = 0; k < ms.size(); k++) {
-        const Real alpha = ms[k].coef / delta;
-        if (ms[k].integer) {
-          const Real fj = fraction(alpha);
-          g[k] = delta * (std::floor(static_cast<double>(alpha)) + std::max<Real>(0, fj - f0) / (1 - f0));
-        } else if (alpha < 0) {
-          g[k] = delta * alpha / (1 - f0);
-        }
-      }
-      Cut cut = over_columns(ms, g, delta * std::floor(static_cast<double>(beta)));
-      if (!clean_cut(cut)) continue;
-      const Real e = efficacy(cut, x);
-      if (e > best_efficacy) {
-        best_efficacy = e;
-        best = std::move(cut);
-      }
-    }
-    if (best_efficacy > 0) out.push_back(std::move(best));
+    if (mir_of_side(side, x, best)) out.push_back(std::move(best));
   }
 }
 
-bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut) {
+bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut, const RowIndex* rows) {
   const Real f0 = fraction(row.value);
   if (f0 < kLeastFraction || f0 > 1 - kLeastFraction) return false;
-  // sum g_j y_j >= 1 over the nonbasic variables' distances y_j.
+  // sum g_j y_j >= 1 over the nonbasic variables' distances y_j, written
+  // -sum g y <= -1 and y replaced by x - low (at lower) or up - x (at upper).
   std::vector<Real> dense(Columns + 1, 0);
-  Real rhs = -1;  // the cut as -sum g y <= -1, then y replaced
+  std::vector<Real> logical(Rows + 1, 0);  // the cut's coefficient of each row's r_i
+  bool any_logical = false;
+  Real rhs = -1;
   for (const TableauEntry& e : row.entries) {
     const int v = e.variable;
     if (v < 1 || v > Sum) return false;
-    const bool integer = v > Rows && Must_be_int[v] && integral_bounds(v);
+    const bool integer = v > Rows ? Must_be_int[v] && integral_bounds(v) : e.integer;
     Real g;
     if (integer) {
       const Real fj = fraction(e.coef);
@@ -161,21 +184,30 @@ bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut) {
       g = e.coef > 0 ? e.coef / f0 : -e.coef / (1 - f0);
     }
     if (g == 0) continue;
-    // -g y, with y = x - low (at lower) or up - x (at upper).
     const Real bound = e.at_upper ? Orig_upbo[v] : Orig_lowbo[v];
     if (std::fabs(bound) >= Infinite) return false;
     const Real sign = e.at_upper ? 1 : -1;  // -g y = sign g x + const
+    rhs += sign * g * bound;  // -g(x - l) = -g x + g l; -g(u - x) = g x - g u
     if (v > Rows) {
       dense[v - Rows] += sign * g;
-      rhs += sign * g * bound;  // -g(x - l) = -g x + g l; -g(u - x) = g x - g u
     } else {
-      // The logical variable r_i = b_i - a_i.x of row i (stored form).
-      const int i = v;
-      for (int j = 1; j <= Columns; j++)
-        for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
-          if (Mat[k].row_nr == i) dense[j] -= sign * g * Mat[k].value;
-      rhs += sign * g * bound - sign * g * Orig_rh[i];
+      logical[v] += sign * g;
+      any_logical = true;
     }
+  }
+  // r_i = b_i - a_i.x (stored form): c r_i = c b_i - c a_i.x.
+  if (any_logical && rows != nullptr) {
+    for (int i = 1; i <= Rows; i++) {
+      if (logical[i] == 0) continue;
+      for (int t = rows->start[i]; t < rows->start[i + 1]; t++)
+        dense[rows->entries[t].column] -= logical[i] * rows->entries[t].coef;
+      rhs -= logical[i] * Orig_rh[i];
+    }
+  } else if (any_logical) {
+    for (int j = 1; j <= Columns; j++)
+      for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+        if (Mat[k].row_nr != 0) dense[j] -= logical[Mat[k].row_nr] * Mat[k].value;
+    for (int i = 1; i <= Rows; i++) rhs -= logical[i] * Orig_rh[i];
   }
   cut.terms.clear();
   for (int j = 1; j <= Columns; j++)

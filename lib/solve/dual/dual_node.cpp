@@ -296,4 +296,17 @@ bool dual_method_row_prices(Real* y) {
   return true;
 }
 
+bool dual_method_tableau_row(int v, Real* alpha) {
+  DualNode& s = node();
+  if (!s.duals_ready || v < 1 || v > Sum || s.data.rows != Rows || s.data.cols != Columns)
+    return false;
+  // The engine's logical -a_i x and the record's b_i - a_i x differ by a
+  // constant: the same coefficients.
+  static std::vector<double> row;
+  if (!s.engine.tableau_row(engine_variable(v), row)) return false;
+  alpha[0] = 0;
+  for (int w = 1; w <= Sum; w++) alpha[w] = static_cast<Real>(row[engine_variable(w)]);
+  return true;
+}
+
 void forget_dual_method_answer() { node().duals_ready = false; }

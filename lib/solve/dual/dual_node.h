@@ -25,6 +25,13 @@ bool dual_method_duals(Real* duals);
 // y[i] minus the price of row i. FALSE (nothing written) as above.
 bool dual_method_row_prices(Real* y);
 
+// The row of basic variable v (1..Sum) in the tableau of that relaxation's
+// final basis, stored units: alpha[1..Sum], 0 at the basic variables, with
+// x_v + sum alpha_w x_w constant (the logical of row i being b_i - a_i x).
+// FALSE (nothing written) when v is not basic there or the last
+// relaxation was not solved that way.
+bool dual_method_tableau_row(int v, Real* alpha);
+
 // Every relaxation starts here: what the dual method answered for the
 // last one no longer holds.
 void forget_dual_method_answer();

@@ -88,6 +88,14 @@ class DualSimplex {
   DualStatus solve(const DualOptions& options = DualOptions());
   const DualResult& result() const;
 
+  // The row of basic variable k (0..cols-1 a column, cols + i the logical
+  // s_i = -(A x)_i of row i) in the tableau of the last optimal basis, in
+  // the units the LP was given in: alpha (cols + rows entries, 0 at the
+  // basic variables) with x_k + sum alpha_j v_j constant over the points
+  // of A x + s = 0. False when k is not basic or the factor is not that of
+  // the last basis.
+  bool tableau_row(int k, std::vector<double>& alpha) const;
+
  private:
   struct Engine;
   std::unique_ptr<Engine> engine_;

@@ -246,4 +246,31 @@ void DualSimplex::set_slack_basis() {
 
 DualStatus DualSimplex::solve(const DualOptions& options) { return engine_->solve(options); }
 
+// e_p^T B~^-1 [A~ I] in the scaled copy, formed by the rows that y =
+// B~^-T e_p touches; a scaled variable v~ is v / u with u = C_j for a
+// column and 1 / R_i for a logical, so the row in the given units is
+// alpha~_j u_k / u_j.
+bool DualSimplex::tableau_row(int k, std::vector<double>& alpha) const {
+  const Engine& e = *engine_;
+  if (k < 0 || k >= e.nt || e.position[k] < 0 || !e.factor_valid ||
+      e.result.status != DualStatus::optimal)
+    return false;
+  auto unit = [&e](int v) { return v < e.n ? e.col_scale[v] : 1 / e.row_scale[v - e.n]; };
+  SparseVector y;
+  y.resize(e.m);
+  y.add(e.position[k], 1.0);
+  e.factor.btran(y);
+  alpha.assign(e.nt, 0.0);
+  for (int i = 0; i < e.m; i++) {
+    const double yi = y.value[i];
+    if (yi == 0) continue;
+    for (int t = e.row_start[i]; t < e.row_start[i + 1]; t++) alpha[e.row_col[t]] += yi * e.row_value[t];
+    alpha[e.n + i] = yi;
+  }
+  const double uk = unit(k);
+  for (int v = 0; v < e.nt; v++)
+    alpha[v] = e.status[v] == VarStatus::basic ? 0 : alpha[v] * uk / unit(v);
+  return true;
+}
+
 const DualResult& DualSimplex::result() const { return engine_->result; }

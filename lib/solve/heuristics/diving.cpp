@@ -7,6 +7,11 @@
 // integer: the least disturbing step. Coefficient diving bounds the column
 // that the fewest rows lock in some direction, in that direction, so the
 // dive keeps the most rows satisfiable.
+//
+// On the way (every few steps) the point is also rounded the ways no row
+// objects to: on covering or packing rows that is a point at once, and the
+// dive goes on only while its LP can still beat it. Every point found is
+// made cheaper by shifting columns its rows do not need.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -15,28 +20,9 @@
 
 namespace {
 
-// Rows that moving each column up (or down) can violate.
-struct Locks {
-  std::vector<int> up, down;
-};
-
-Locks count_locks(const LpData& lp) {
-  Locks locks{std::vector<int>(lp.cols, 0), std::vector<int>(lp.cols, 0)};
-  for (int j = 0; j < lp.cols; j++)
-    for (int k = lp.col_start[j]; k < lp.col_start[j + 1]; k++) {
-      const int i = lp.row_index[k];
-      const bool has_upper = std::isfinite(lp.row_upper[i]);
-      const bool has_lower = std::isfinite(lp.row_lower[i]);
-      if (lp.value[k] > 0) {
-        locks.up[j] += has_upper;
-        locks.down[j] += has_lower;
-      } else if (lp.value[k] < 0) {
-        locks.up[j] += has_lower;
-        locks.down[j] += has_upper;
-      }
-    }
-  return locks;
-}
+// A dive rounds its point by locks every this many steps: each try costs a
+// pass over the matrix, and the points of neighbouring steps differ little.
+constexpr int kLockRoundingSteps = 10;
 
 struct Choice {
   int col = -1;
@@ -108,20 +94,44 @@ void keep_better(FoundPoint&& candidate, FoundPoint& best, HeuristicBudget& budg
   best = std::move(candidate);
 }
 
+// A feasible integral point, shifted to be cheaper where that keeps it
+// feasible.
+FoundPoint cheapened(const MilpView& view, const std::vector<int>& order, std::vector<double> x) {
+  std::vector<double> shifted = x;
+  shift_to_cheaper(view, order, shifted);
+  if (point_is_feasible(view, shifted)) x = std::move(shifted);
+  const double objective = objective_of(view, x);
+  return FoundPoint{true, std::move(x), objective};
+}
+
 // One dive from x; `first` forces the direction of the first step when set.
-FoundPoint one_dive(const MilpView& view, DualSimplex& engine, std::vector<double> x,
-                    DiveRule rule, const Locks& locks, const Choice* first,
+FoundPoint one_dive(const MilpView& view, DualSimplex& engine, std::vector<double> x, DiveRule rule,
+                    const Locks& locks, const std::vector<int>& order, const Choice* first,
                     HeuristicBudget& budget, Choice* first_taken) {
   DiveBounds bounds(view.lp, engine);
   std::vector<double> lo = view.lp.col_lower, hi = view.lp.col_upper;
+  FoundPoint best;  // from rounding by locks on the way
   bool turned = false;
   for (int step = 0; step < view.lp.cols + 1; step++) {
     if (!(objective_of(view, x) < budget.cutoff)) break;
     std::vector<double> rounded = x;
     round_integers(view, rounded);
-    if (point_is_feasible(view, rounded))
-      return FoundPoint{true, rounded, objective_of(view, rounded)};
-    if (is_integral(view, x)) return finish_with_fixed_integers(view, engine, rounded, budget);
+    if (point_is_feasible(view, rounded)) {
+      keep_better(cheapened(view, order, std::move(rounded)), best, budget);
+      break;
+    }
+    if (is_integral(view, x)) {
+      keep_better(finish_with_fixed_integers(view, engine, rounded, budget), best, budget);
+      break;
+    }
+    // Rounded the ways no row objects to: on covering or packing rows a
+    // point at once, which the rest of the dive may still better.
+    std::vector<double> unlocked = x;
+    if (step % kLockRoundingSteps == 0 && round_by_locks(view, locks, unlocked) &&
+        point_is_feasible(view, unlocked)) {
+      keep_better(cheapened(view, order, std::move(unlocked)), best, budget);
+      if (!(objective_of(view, x) < budget.cutoff)) break;
+    }
     Choice c = choose(view, x, rule, locks);
     if (c.col < 0) break;
     if (step == 0 && first != nullptr) c = *first;
@@ -140,14 +150,15 @@ FoundPoint one_dive(const MilpView& view, DualSimplex& engine, std::vector<doubl
     if (status != DualStatus::optimal) break;
     x = engine.result().col_value;
   }
-  return FoundPoint{};
+  return best;
 }
 
 }  // namespace
 
 FoundPoint dive(const MilpView& view, DualSimplex& engine, const std::vector<double>& x,
                 DiveRule rule, int dives, HeuristicBudget& budget) {
-  const Locks locks = rule == DiveRule::coefficient ? count_locks(view.lp) : Locks{};
+  const Locks locks = count_locks(view.lp);
+  const std::vector<int> order = shift_order(view);
   FoundPoint best;
   Choice first;
   // A second dive takes the other rounding of the first column; beyond that
@@ -155,9 +166,10 @@ FoundPoint dive(const MilpView& view, DualSimplex& engine, const std::vector<dou
   for (int d = 0; d < std::min(dives, 2) && budget.iterations > 0; d++) {
     Choice turned = first;
     turned.up = !first.up;
-    FoundPoint found = one_dive(view, engine, x, rule, locks, d == 0 ? nullptr : &turned, budget,
-                                d == 0 ? &first : nullptr);
-    keep_better(std::move(found), best, budget);
+    FoundPoint found = one_dive(view, engine, x, rule, locks, order, d == 0 ? nullptr : &turned,
+                                budget, d == 0 ? &first : nullptr);
+    // The dive lowered the cutoff to its own point already.
+    if (found.found && (!best.found || found.objective < best.objective)) best = std::move(found);
     if (first.col < 0) break;  // x was integral or the dive could not start
   }
   return best;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "heuristics.h"
+#include "phase_clock.h"
 #include "solver.h"
 
 namespace {
@@ -22,12 +23,17 @@ constexpr double kNone = std::numeric_limits<double>::infinity();
 // magnitude (at least 1): the search would reject a point that does not.
 constexpr double kImprovement = 1e-6;
 // Budgets: LP iterations at the root and per local search (a base plus a
-// share per row), the dives per rule, the pump's rounds, the local
-// search's nodes and how often it runs in one solve.
+// share per row, but on a model whose root LP took more than the floor, no
+// more than that LP's own iterations, half of them per local search: on a
+// wide model each iteration prices many columns), the dives per rule, the
+// pump's rounds, the local search's nodes and how often it runs in one
+// solve.
 constexpr long kRootIterations = 2000;
 constexpr long kRootIterationsPerRow = 20;
 constexpr long kLocalIterations = 1000;
 constexpr long kLocalIterationsPerRow = 10;
+constexpr long kRootFloor = 5000;
+constexpr long kLocalFloor = 2500;
 constexpr int kDives = 2;
 constexpr int kPumpRounds = 50;
 constexpr int kLocalNodes = 200;
@@ -119,10 +125,12 @@ void keep_better(FoundPoint&& candidate, const char* source, FoundPoint& best,
 HeuristicOffer PrimalHeuristics::suggest(HeuristicEvent event, const Real* up, const Real* low,
                                          const Real* x, const int* bas, const char* lower,
                                          const Real* incumbent, Real incumbent_key) {
+  PhaseTimer timer(SearchPhase::heuristics);
   HeuristicOffer offer;
   if (event == HeuristicEvent::root) {
     root_x_ = columns_of(x);
     local_searches_ = 0;
+    root_iterations_ = Lp->iterations_total;
   } else if (root_x_.empty() || local_searches_ >= kLocalSearches) {
     return offer;
   }
@@ -130,11 +138,14 @@ HeuristicOffer PrimalHeuristics::suggest(HeuristicEvent event, const Real* up, c
   const MilpView view = view_of_model(up, low);
   HeuristicBudget budget;
   budget.break_off = poll_break_off;
-  budget.iterations = event == HeuristicEvent::root ? kRootIterations + kRootIterationsPerRow * Rows
-                                                     : kLocalIterations + kLocalIterationsPerRow * Rows;
+  budget.iterations = event == HeuristicEvent::root
+                          ? std::min(kRootIterations + kRootIterationsPerRow * Rows,
+                                     std::max(kRootFloor, root_iterations_))
+                          : std::min(kLocalIterations + kLocalIterationsPerRow * Rows,
+                                     std::max(kLocalFloor, root_iterations_ / 2));
   if (std::fabs(incumbent_key) < Infinite)
-    budget.cutoff = static_cast<double>(
-        incumbent_key - kImprovement * std::max<Real>(1, std::fabs(incumbent_key)));
+    budget.cutoff = static_cast<double>(incumbent_key -
+                                        kImprovement * std::max<Real>(1, std::fabs(incumbent_key)));
   DualSimplex engine;
   engine.load(view.lp);
   if (!engine.set_basis(engine_basis(bas, lower))) engine.set_slack_basis();

@@ -63,6 +63,25 @@ FoundPoint finish_with_fixed_integers(const MilpView& view, DualSimplex& engine,
 // One solve of engine within the budget (its iterations are taken off).
 DualStatus solve_within(DualSimplex& engine, HeuristicBudget& budget);
 
+// Per column, the rows that moving it up (or down) can violate.
+struct Locks {
+  std::vector<int> up, down;
+};
+Locks count_locks(const LpData& lp);
+// The fractional integer columns of x rounded each the way no row locks (a
+// point of a covering model rounds up, of a packing model down): false,
+// with x unchanged, when some fractional column is locked both ways.
+// Otherwise x stays within every row it met, its integer columns integral.
+bool round_by_locks(const MilpView& view, const Locks& locks, std::vector<double>& x);
+// The integer columns with a cost, the costliest first: the order in which
+// shift_to_cheaper tries them.
+std::vector<int> shift_order(const MilpView& view);
+// x feasible, made cheaper: each integer column in turn, in `order`,
+// moved by whole units the way its cost falls as far as its bounds
+// and the slack of its rows allow (a covering point drops the columns it
+// does not need). The rows and bounds that x met it still meets.
+void shift_to_cheaper(const MilpView& view, const std::vector<int>& order, std::vector<double>& x);
+
 // ---------------------------------------------------------------------------
 // The heuristics. Each starts from the engine loaded with view and solved to
 // the optimum x of its LP relaxation, and leaves the engine's bounds and
@@ -118,6 +137,7 @@ class PrimalHeuristics {
  private:
   std::vector<double> root_x_;  // the root LP point, per column, user units
   int local_searches_ = 0;
+  long root_iterations_ = 0;  // the solve's LP iterations up to the root's heuristics
 };
 
 #endif  // TABMODEL_HEURISTICS_H

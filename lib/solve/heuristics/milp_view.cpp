@@ -12,6 +12,9 @@ namespace {
 // and never by more than kAbsoluteFloor where those are small.
 constexpr double kRelativeTolerance = 1e-7;
 constexpr double kAbsoluteFloor = 1e-9;
+// A column without a bound the way its cost falls moves at most this far in
+// one shift (a row must stop it first, or the LP was unbounded).
+constexpr double kLongestShift = 1e9;
 
 double tolerance(double magnitude) {
   return std::max(kAbsoluteFloor, kRelativeTolerance * magnitude);
@@ -21,8 +24,7 @@ double tolerance(double magnitude) {
 
 bool is_integral(const MilpView& view, const std::vector<double>& x) {
   for (int j = 0; j < view.lp.cols; j++)
-    if (view.integer[j] && std::fabs(x[j] - std::round(x[j])) > kIntegralityTolerance)
-      return false;
+    if (view.integer[j] && std::fabs(x[j] - std::round(x[j])) > kIntegralityTolerance) return false;
   return true;
 }
 
@@ -97,4 +99,82 @@ FoundPoint finish_with_fixed_integers(const MilpView& view, DualSimplex& engine,
   for (int j = 0; j < lp.cols; j++)
     if (view.integer[j]) engine.set_col_bounds(j, lp.col_lower[j], lp.col_upper[j]);
   return found;
+}
+
+Locks count_locks(const LpData& lp) {
+  Locks locks{std::vector<int>(lp.cols, 0), std::vector<int>(lp.cols, 0)};
+  for (int j = 0; j < lp.cols; j++)
+    for (int k = lp.col_start[j]; k < lp.col_start[j + 1]; k++) {
+      const int i = lp.row_index[k];
+      const bool has_upper = std::isfinite(lp.row_upper[i]);
+      const bool has_lower = std::isfinite(lp.row_lower[i]);
+      if (lp.value[k] > 0) {
+        locks.up[j] += has_upper;
+        locks.down[j] += has_lower;
+      } else if (lp.value[k] < 0) {
+        locks.up[j] += has_lower;
+        locks.down[j] += has_upper;
+      }
+    }
+  return locks;
+}
+
+bool round_by_locks(const MilpView& view, const Locks& locks, std::vector<double>& x) {
+  std::vector<double> rounded = x;
+  for (int j = 0; j < view.lp.cols; j++) {
+    if (!view.integer[j]) continue;
+    const double r = std::round(rounded[j]);
+    if (std::fabs(rounded[j] - r) <= kIntegralityTolerance) {
+      rounded[j] = r;
+      continue;
+    }
+    if (locks.down[j] == 0)
+      rounded[j] = std::floor(rounded[j]);
+    else if (locks.up[j] == 0)
+      rounded[j] = std::ceil(rounded[j]);
+    else
+      return false;
+    rounded[j] = std::clamp(rounded[j], view.lp.col_lower[j], view.lp.col_upper[j]);
+  }
+  x = std::move(rounded);
+  return true;
+}
+
+std::vector<int> shift_order(const MilpView& view) {
+  const LpData& lp = view.lp;
+  std::vector<int> order;
+  for (int j = 0; j < lp.cols; j++)
+    if (view.integer[j] && lp.cost[j] != 0) order.push_back(j);
+  std::sort(order.begin(), order.end(), [&lp](int a, int b) {
+    const double ca = std::fabs(lp.cost[a]), cb = std::fabs(lp.cost[b]);
+    return ca != cb ? ca > cb : a < b;
+  });
+  return order;
+}
+
+void shift_to_cheaper(const MilpView& view, const std::vector<int>& order, std::vector<double>& x) {
+  const LpData& lp = view.lp;
+  std::vector<double> activity(lp.rows, 0);
+  for (int j = 0; j < lp.cols; j++)
+    for (int k = lp.col_start[j]; k < lp.col_start[j + 1]; k++)
+      activity[lp.row_index[k]] += lp.value[k] * x[j];
+  for (const int j : order) {
+    const double dir = lp.cost[j] > 0 ? -1 : 1;
+    const double bound = dir < 0 ? lp.col_lower[j] : lp.col_upper[j];
+    double step = std::isfinite(bound) ? std::fabs(bound - x[j]) : kLongestShift;
+    for (int k = lp.col_start[j]; k < lp.col_start[j + 1] && step >= 1; k++) {
+      const int i = lp.row_index[k];
+      const double move = dir * lp.value[k];  // activity change per unit
+      const double side = move > 0 ? lp.row_upper[i] : lp.row_lower[i];
+      if (move == 0 || !std::isfinite(side)) continue;
+      const double slack = (side - activity[i]) / move;  // units until the side
+      // The unit steps must leave the row no worse than the check allows.
+      step = std::min(step, slack + tolerance(std::fabs(side)) / std::fabs(move));
+    }
+    step = std::floor(step);
+    if (step < 1) continue;
+    x[j] += dir * step;
+    for (int k = lp.col_start[j]; k < lp.col_start[j + 1]; k++)
+      activity[lp.row_index[k]] += lp.value[k] * dir * step;
+  }
 }

@@ -101,6 +101,13 @@ int tighten_bounds(WorkingProblem& p);
 int tighten_binary_coefficients(WorkingProblem& p);
 int merge_parallel_rows(WorkingProblem& p);
 int remove_free_column_singletons(WorkingProblem& p, PostsolveStack& post);
+// Of two columns with the same entries, the costlier one is fixed at its
+// lower bound where the cheaper one can take its value (duplicate_columns.cpp);
+// the fixed columns leave with remove_fixed_columns.
+int fix_duplicate_columns(WorkingProblem& p);
+// A binary column that another binary column dominates (no dearer, and no
+// worse in any one-sided row) is fixed at 0 (dominated_columns.cpp).
+int fix_dominated_columns(WorkingProblem& p);
 
 // Runs the passes until they stop changing the problem (or a round limit);
 // returns the number of changes made.

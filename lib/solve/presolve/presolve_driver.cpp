@@ -21,6 +21,7 @@
 
 #include "alloc.h"
 #include "cuts.h"
+#include "phase_clock.h"
 #include "presolve.h"
 #include "solver.h"
 #include "verify.h"
@@ -149,6 +150,7 @@ int presolve_problem(WorkingProblem& p, PostsolveStack& post) {
         [](WorkingProblem& q, PostsolveStack&) { return singleton_rows_to_bounds(q); },
         [](WorkingProblem& q, PostsolveStack&) { return tighten_bounds(q); },
         [](WorkingProblem& q, PostsolveStack&) { return tighten_binary_coefficients(q); },
+        [](WorkingProblem& q, PostsolveStack&) { return fix_duplicate_columns(q); },
         remove_fixed_columns,
         remove_empty_columns,
         remove_free_column_singletons,
@@ -156,6 +158,13 @@ int presolve_problem(WorkingProblem& p, PostsolveStack& post) {
     for (const Pass pass : passes) {
       changes += pass(p, post);
       if (p.infeasible) return total + changes;
+    }
+    // Dominated columns once, after the first round: the pass looks at many
+    // pairs, and later rounds leave it little to find (fast0507: 28,640
+    // columns in the first, 17 in the second, each taking half a second).
+    if (round == 0) {
+      const int dominated = fix_dominated_columns(p);
+      if (dominated > 0) changes += dominated + remove_fixed_columns(p, post);
     }
     total += changes;
     if (changes == 0) break;
@@ -172,9 +181,14 @@ int start_presolved_search() {
     return kSearchGoesOn;
   auto s = std::make_unique<Session>();
   s->user = user;
-  s->problem = load_current_model();
-  const long entries = s->problem.live_entries();
-  const int changes = user->presolve ? presolve_problem(s->problem, s->post) : 0;
+  long entries = 0;
+  int changes = 0;
+  {
+    PhaseTimer timer(SearchPhase::presolve);
+    s->problem = load_current_model();
+    entries = s->problem.live_entries();
+    if (user->presolve) changes = presolve_problem(s->problem, s->post);
+  }
   const WorkingProblem& p = s->problem;
   user->presolve_rows_removed = Rows - p.live_rows();
   user->presolve_columns_removed = Columns - p.live_columns();
@@ -196,7 +210,10 @@ int start_presolved_search() {
   }
   if (changes > 0) report(user, "");
   s->user_start = Best_solution[0];
-  s->reduced = build_reduced_model(p, user);
+  {
+    PhaseTimer timer(SearchPhase::presolve);
+    s->reduced = build_reduced_model(p, user);
+  }
   lp_model* reduced = s->reduced.lp;
   reduced->stop_value = user->stop_value - s->offset;
   reduced->empty_cols_reported = TRUE;
@@ -207,7 +224,10 @@ int start_presolved_search() {
   Best_solution[0] = shifted(s->user_start, -s->offset);
   s->reduced_start = Best_solution[0];
   Level = 0;
-  if (user->cuts) user->cuts_added = run_root_cut_rounds();
+  if (user->cuts) {
+    PhaseTimer timer(SearchPhase::cuts);
+    user->cuts_added = run_root_cut_rounds();
+  }
   reduced->eta_ok = FALSE;
   if (changes == 0 && user->cuts_added == 0) {
     // The copy holds nothing the user's model lacks: search that one, as

@@ -37,6 +37,7 @@
 
 #include "alloc.h"
 #include "heuristics.h"
+#include "phase_clock.h"
 #include "presolve.h"
 #include "solver.h"
 #include "verify.h"
@@ -70,6 +71,8 @@ constexpr int kLookahead = 4;
 constexpr int kEstimateTurn = 2;
 constexpr Real kEstimateGapFraction = 0.5;
 
+}  // namespace
+
 // The step of the objective's values at integer points: the greatest common
 // divisor of the costs when every costed column is integer and every cost an
 // exact integer as the caller gave it (equal to its own rounding), else 0
@@ -91,6 +94,8 @@ Real objective_step() {
   }
   return static_cast<Real>(step);
 }
+
+namespace {
 
 // What solving one child of a node gave.
 struct Probe {
@@ -117,6 +122,7 @@ class Search {
   void load_basis(const StoredBasis& start);
   int solve_from(const StoredBasis& start, const std::vector<Real>& up,
                  const std::vector<Real>& low);
+  int solve_root_or_node(const Node& node);
   std::shared_ptr<const StoredBasis> snapshot() const;
   void record_incumbent();
   void try_rounding(const std::vector<Real>& x, const StoredBasis& start);
@@ -236,6 +242,13 @@ int Search::solve_from(const StoredBasis& start, const std::vector<Real>& up,
   load_basis(start);
   Lp->eta_ok = FALSE;
   return solve_node_lp(up.data(), low.data(), basis_.data(), lower_.data(), bas_.data());
+}
+
+// A node's LP; the root's is timed as a phase of its own.
+int Search::solve_root_or_node(const Node& node) {
+  if (node.depth > 1) return solve_from(*node.start, up_, low_);
+  PhaseTimer timer(SearchPhase::root_lp);
+  return solve_from(*node.start, up_, low_);
 }
 
 std::shared_ptr<const StoredBasis> Search::snapshot() const {
@@ -616,7 +629,7 @@ int Search::run() {
     Lp->nodes_solved++;
     if (Level > Lp->depth_reached) Lp->depth_reached = Level;
     load_bounds(*node);
-    const int status = solve_from(*node->start, up_, low_);
+    const int status = solve_root_or_node(*node);
     if (status == STAT_BROKEN_OFF) {
       open_.push(std::move(node));
       break;
@@ -680,10 +693,13 @@ int Search::run() {
 // the queue, the pseudo-costs) goes through the helpers, as in recover_lp.
 int best_bound_search() {
   return allocate_or_die([] {
+    reset_phase_clock();
     const int presolved = start_presolved_search();
     if (presolved != kSearchGoesOn) return presolved;
     Search search;
-    return end_presolved_search(search.run());
+    const int result = end_presolved_search(search.run());
+    if (Lp->verbose) report_phase_clock();
+    return result;
   });
 }
 

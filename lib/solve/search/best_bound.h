@@ -17,6 +17,11 @@
 // The key of a user objective value.
 inline Real objective_key(Real value) { return Maximise ? -value : value; }
 
+// The step of the objective's values at the integer points of the current
+// model: the greatest common divisor of the costs when every costed column
+// is integer and every cost an exact integer, else 0 (no step).
+Real objective_step();
+
 // ---------------------------------------------------------------------------
 // Open nodes
 
