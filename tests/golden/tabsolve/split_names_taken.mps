@@ -1,6 +1,6 @@
 * Names that look like the readers' split columns but are the file's own:
 * b_ beside b and c- beside c are shown as named; d- without a d is shown
-* as d with its sign turned, as the reader's own e- for e is.
+* as d with its sign turned; a and e, which the reader splits, once each.
 NAME T
 ROWS
  N obj
