@@ -13,6 +13,11 @@
 #include "dual_engine.h"
 
 namespace {
+// Measured on dfl001 and the random transportation problems over several
+// random streams: none at all costs transport 60% more iterations, 1e-8
+// 35% more; sizes from 5e-7 to 1e-4, a floor of a hundredth of the
+// largest cost, or factors in [0.5, 1.5) instead of [1, 2) all land within
+// the +-7% that the random stream alone moves the count.
 constexpr double kPerturbBase = 5e-7;
 }  // namespace
 
