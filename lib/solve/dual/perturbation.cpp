@@ -12,14 +12,6 @@
 
 #include "dual_engine.h"
 
-namespace {
-// Measured on dfl001 and the random transportation problems over several
-// random streams: none at all costs transport 60% more iterations, 1e-8
-// 35% more; sizes from 5e-7 to 1e-4, a floor of a hundredth of the
-// largest cost, or factors in [0.5, 1.5) instead of [1, 2) all land within
-// the +-7% that the random stream alone moves the count.
-constexpr double kPerturbBase = 5e-7;
-}  // namespace
 
 double DualSimplex::Engine::random01() {
   random_state = random_state * 1103515245u + 12345u;
@@ -29,7 +21,7 @@ double DualSimplex::Engine::random01() {
 void DualSimplex::Engine::perturb_costs() {
   for (int j = 0; j < n; j++) {
     if (lower[j] == upper[j]) continue;
-    const double xi = kPerturbBase * (1 + std::fabs(cost[j])) * (1 + random01());
+    const double xi = options->perturbation * (1 + std::fabs(cost[j])) * (1 + random01());
     double direction;
     switch (status[j]) {
       case VarStatus::at_lower:
