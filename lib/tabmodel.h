@@ -542,8 +542,7 @@ using break_off_func = short (*)(lp_model* lp, void* data);
 void set_break_off(lp_model* lp, break_off_func func, void* data);
 // Chooses the search solve runs on a model with integer columns:
 // SEARCH_DEPTH_FIRST (the default) or SEARCH_BEST_BOUND, which solves the
-// open node with the best bound next (every second time the one with the
-// best estimate of its integer points), plunges for early incumbents and keeps
+// open node with the best bound next, plunges for early incumbents and keeps
 // best_bound and nodes_open up to date; its node LPs are solved by the dual
 // method (set_lp_method), each from its parent's optimal basis, whichever
 // method is set. Any other value fails with "Unknown search %d".

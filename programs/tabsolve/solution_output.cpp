@@ -23,13 +23,17 @@
 // Duals and reduced costs are the derivatives of the objective with respect
 // to the right-hand sides and the columns, in the model's own sense (of the
 // node of the best solution for a model with integer columns).
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tabsolve.h"
@@ -48,34 +52,23 @@ double printable(Real value) {
 
 bool is_zero(Real value) { return std::fabs(static_cast<double>(value)) < kReportZero; }
 
-std::string row_label(const lp_model* lp, int i) {
-  if (lp->has_names) return lp->row_names[i];
-  char text[32];
-  std::snprintf(text, sizeof text, "Row [%4d]", i);
-  return text;
-}
-
-std::string column_label(const lp_model* lp, int j) {
-  if (lp->has_names) return lp->col_names[j];
-  char text[32];
-  std::snprintf(text, sizeof text, "Var [%4d]", j);
-  return text;
-}
-
 // One line of the report in the library's layout: the name in 10
-// characters (unnamed items as "Var [   j]  "), the value in 16.
-void report_line(const std::string& label, bool named, Real value, int digits) {
-  if (named)
-    std::printf("%-10s%16.*g\n", label.c_str(), digits, printable(value));
+// characters, the value in 16; an unnamed item shows as "Var [   j]  ".
+void report_line(const lp_model* lp, const char* unnamed, int index, std::string_view name,
+                 Real value, int digits) {
+  if (lp->has_names)
+    std::printf("%-10.*s%16.*g\n", static_cast<int>(name.size()), name.data(), digits,
+                printable(value));
   else
-    std::printf("%s  %16.*g\n", label.c_str(), digits, printable(value));
+    std::printf("%s [%4d]  %16.*g\n", unnamed, index, digits, printable(value));
 }
 
-// Lists values[first..last] under `label_of`; the zero ones only with
-// --print-all, and a line saying how many were left out.
-template <class Label>
+// Lists values[first..last] under `name_of` (`unnamed` and the index in a
+// model without names); the zero ones only with --print-all, and a line
+// saying how many were left out.
+template <class Name>
 void report_block(const lp_model* lp, const options& o, const std::vector<Real>& values, int first,
-                  int count, const char* noun, Label label_of) {
+                  int count, const char* noun, const char* unnamed, Name name_of) {
   int zeros = 0;
   if (!o.print_all)
     for (int k = 0; k < count; k++) zeros += is_zero(values[first + k]);
@@ -85,7 +78,8 @@ void report_block(const lp_model* lp, const options& o, const std::vector<Real>&
   for (int k = 0; k < count; k++) {
     const Real value = values[first + k];
     if (zeros > 0 && is_zero(value)) continue;
-    report_line(label_of(k + 1), lp->has_names, value, o.digits);
+    report_line(lp, unnamed, k + 1, lp->has_names ? name_of(k + 1) : std::string_view(), value,
+                o.digits);
   }
 }
 
@@ -94,9 +88,9 @@ void report_block(const lp_model* lp, const options& o, const std::vector<Real>&
 // and turn a column x with only an upper bound into x- = -x. The report
 // shows the column the file named, with its signed value.
 struct shown_column {
-  int positive;  // column index, or 0
-  int negative;  // column index subtracted, or 0
-  std::string label;
+  int positive;           // column index, or 0
+  int negative;           // column index subtracted, or 0
+  std::string_view name;  // into the model's names; empty without names
 };
 
 // Column k's entries are exactly column j's negated.
@@ -111,11 +105,41 @@ bool is_mirror(const lp_model* lp, int j, int k) {
   return true;
 }
 
+std::string_view without_last(const std::string& name) {
+  return std::string_view(name).substr(0, name.size() - 1);
+}
+
+// Only names ending in "_" or "-" can take part in a merge, so the look-ups
+// index those alone: most models have none, and a large one then pays no
+// table of all its names.
+struct split_names {
+  std::unordered_map<std::string_view, int> mirror;  // x -> the first column named x_
+  std::unordered_set<std::string_view> negated;      // x, for each column named x-
+  std::unordered_set<std::string_view> taken;        // those x that some column is named
+};
+
+split_names find_split_names(const lp_model* lp) {
+  split_names s;
+  for (int j = 1; j <= lp->columns; j++) {
+    const std::string& name = lp->col_names[j];
+    if (name.empty()) continue;
+    if (name.back() == '_') s.mirror.emplace(without_last(name), j);
+    if (name.back() == '-') s.negated.insert(without_last(name));
+  }
+  if (!s.negated.empty())
+    for (int j = 1; j <= lp->columns; j++)
+      if (s.negated.count(lp->col_names[j])) s.taken.insert(lp->col_names[j]);
+  return s;
+}
+
 std::vector<shown_column> shown_columns(const lp_model* lp, bool merge_split) {
   std::vector<shown_column> shown;
-  std::unordered_map<std::string, int> index;
-  if (merge_split && lp->has_names)
-    for (int j = 1; j <= lp->columns; j++) index.emplace(lp->col_names[j], j);
+  shown.reserve(static_cast<std::size_t>(lp->columns));
+  if (!lp->has_names) {
+    for (int j = 1; j <= lp->columns; j++) shown.push_back(shown_column{j, 0, {}});
+    return shown;
+  }
+  const split_names split = merge_split ? find_split_names(lp) : split_names{};
   std::vector<char> merged(lp->columns + 1, 0);
   auto free_range = [&](int j) {
     const int v = lp->rows + j;
@@ -123,18 +147,15 @@ std::vector<shown_column> shown_columns(const lp_model* lp, bool merge_split) {
   };
   for (int j = 1; j <= lp->columns; j++) {
     if (merged[j]) continue;
-    shown_column c{j, 0, column_label(lp, j)};
-    if (!index.empty()) {
-      const std::string& name = lp->col_names[j];
-      const auto mirror = index.find(name + "_");
-      const std::string base = name.empty() ? "" : name.substr(0, name.size() - 1);
-      if (mirror != index.end() && mirror->second > j && free_range(j) &&
-          free_range(mirror->second) && is_mirror(lp, j, mirror->second)) {
-        c.negative = mirror->second;
-        merged[mirror->second] = 1;
-      } else if (!name.empty() && name.back() == '-' && !index.count(base)) {
-        c = shown_column{0, j, base};
-      }
+    const std::string& name = lp->col_names[j];
+    shown_column c{j, 0, name};
+    const auto mirror = split.mirror.empty() ? split.mirror.end() : split.mirror.find(name);
+    if (mirror != split.mirror.end() && mirror->second > j && free_range(j) &&
+        free_range(mirror->second) && is_mirror(lp, j, mirror->second)) {
+      c.negative = mirror->second;
+      merged[mirror->second] = 1;
+    } else if (!name.empty() && name.back() == '-' && !split.taken.count(without_last(name))) {
+      c = shown_column{0, j, without_last(name)};
     }
     shown.push_back(c);
   }
@@ -178,11 +199,12 @@ void print_solution_report(const lp_model* lp, const options& o) {
     values[k + 1] = (c.positive ? best[lp->rows + c.positive] : 0) -
                     (c.negative ? best[lp->rows + c.negative] : 0);
   }
-  report_block(lp, o, values, 1, static_cast<int>(columns.size()), "columns",
-               [&](int k) { return columns[k - 1].label; });
+  report_block(lp, o, values, 1, static_cast<int>(columns.size()), "columns", "Var",
+               [&](int k) { return columns[k - 1].name; });
   if (o.constraints) {
     std::printf("\nActual values of the constraints:\n");
-    report_block(lp, o, best, 1, lp->rows, "constraints", [&](int i) { return row_label(lp, i); });
+    report_block(lp, o, best, 1, lp->rows, "constraints", "Row",
+                 [&](int i) { return std::string_view(lp->row_names[i]); });
   }
   if (o.duals) {
     // Duals of a search that branched come from the node of the best solution.
@@ -190,7 +212,8 @@ void print_solution_report(const lp_model* lp, const options& o) {
       std::printf("\nDual values:\n");
     else
       std::printf("These are the duals from the node that gave the optimal solution.\n");
-    report_block(lp, o, lp->duals, 1, lp->rows, "duals", [&](int i) { return row_label(lp, i); });
+    report_block(lp, o, lp->duals, 1, lp->rows, "duals", "Row",
+                 [&](int i) { return std::string_view(lp->row_names[i]); });
   }
 }
 
@@ -200,8 +223,18 @@ namespace {
 std::string full_number(double value) {
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
   if (value == 0) return "0";
+  // No "%.Ng" with fewer digits than the shortest text that reads back can
+  // read back, so the search starts there.
   char text[40];
-  for (int digits = 6; digits <= 17; digits++) {
+  int shortest = 6;
+  const std::to_chars_result r =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  if (r.ec == std::errc()) {
+    int mantissa = 0;  // the digits before the exponent
+    for (const char* c = text; c < r.ptr && *c != 'e'; c++) mantissa += *c >= '0' && *c <= '9';
+    shortest = std::max(shortest, std::min(mantissa, 17));
+  }
+  for (int digits = shortest; digits <= 17; digits++) {
     std::snprintf(text, sizeof text, "%.*g", digits, value);
     if (std::strtod(text, nullptr) == value) break;
   }
