@@ -11,7 +11,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tabsolve=${1:-$here/../build/bin/tabsolve}
-dir=${2:-/work/shared/data/miplib3}
+dir=${2:-$here/../../shared/data/miplib3}
 limit=${LIMIT:-60}
 [ -x "$tabsolve" ] || { echo "no program at $tabsolve" >&2; exit 1; }
 [ -f "$dir/optima.tsv" ] || { echo "no optima.tsv in $dir" >&2; exit 1; }

@@ -26,6 +26,13 @@
 namespace {
 
 constexpr double kNone = std::numeric_limits<double>::infinity();
+// The cost perturbation's size (relative to 1 + |cost|). Measured over
+// several random streams against 5e-7: 5% fewer iterations over the shared
+// Netlib models (grow15 and grow22 a quarter to a half fewer), on dfl001
+// and the random transportation problems; 1e-3 gives back part of it,
+// 1e-4 leaves dfl001's optimum short of the check of its duals, and none
+// at all costs transport 60% more iterations.
+constexpr double kLpPerturbation = 3e-5;
 // A certificate's margin must exceed this share of the magnitudes it sums.
 constexpr Real kCertificateTolerance = 1e-9;
 // Iterations the engine may take on one relaxation before the careful path
@@ -221,6 +228,11 @@ bool optimum_proven(const Real* upbo, const Real* lowbo) {
 // One solve by the engine, its result in the working state; the verdict.
 int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   DualOptions options;
+  // A MILP's relaxations keep the small default: the searches' paths and
+  // the points they find stay as they were.
+  bool has_integers = false;
+  for (int i = Rows + 1; i <= Sum && !has_integers; i++) has_integers = Must_be_int[i] != 0;
+  if (!has_integers) options.perturbation = kLpPerturbation;
   options.break_off = poll_break_off;
   options.iteration_limit = kIterationBudget + kIterationsPerVariable * static_cast<long>(Sum);
   const DualStatus status = s.engine.solve(options);

@@ -49,6 +49,10 @@ struct DualOptions {
   bool (*break_off)(void* data) = nullptr;
   void* break_off_data = nullptr;
   bool perturb = true;  // cost perturbation against degeneracy
+  // Its size, relative to 1 + |cost|. The solves of an LP without integers
+  // (dual_node) take a larger one; a MILP's relaxations and the heuristics
+  // keep this default, so that the searches stay as they were.
+  double perturbation = 5e-7;
   DualPricing pricing = DualPricing::steepest_edge;
 };
 

@@ -12,9 +12,6 @@
 
 #include "dual_engine.h"
 
-namespace {
-constexpr double kPerturbBase = 5e-7;
-}  // namespace
 
 double DualSimplex::Engine::random01() {
   random_state = random_state * 1103515245u + 12345u;
@@ -24,7 +21,7 @@ double DualSimplex::Engine::random01() {
 void DualSimplex::Engine::perturb_costs() {
   for (int j = 0; j < n; j++) {
     if (lower[j] == upper[j]) continue;
-    const double xi = kPerturbBase * (1 + std::fabs(cost[j])) * (1 + random01());
+    const double xi = options->perturbation * (1 + std::fabs(cost[j])) * (1 + random01());
     double direction;
     switch (status[j]) {
       case VarStatus::at_lower:

@@ -65,6 +65,7 @@ void DualSimplex::Engine::collect_breakpoints(double direction, bool prune) {
     }
     if (lower[k] == upper[k] || (check_rejected && rejected[k])) continue;
     breakpoints.push_back({k, alpha, at_zero ? 0.0 : dk / alpha});
+    // Ten times this tolerance costs transport a quarter more iterations.
     bound = std::min(bound, (toward + kDualTolerance) / size);
   }
   harris_bound = bound;
