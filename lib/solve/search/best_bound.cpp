@@ -169,7 +169,35 @@ class Search {
   int since_estimate_ = 0;  // nodes taken by bound since the last by estimate
   // What the reliability branching's probes cost, for the verbose summary.
   long probes_ = 0, infeasible_probes_ = 0, probe_iterations_ = 0;
+  // Per variable: a 0-1 column in an equality row of equal coefficients on
+  // 0-1 columns only (a set partitioning or assignment row).
+  std::vector<char> partitioning_;
 };
+
+// Marks the 0-1 columns that lie in a partitioning row: an equality row
+// whose entries are all equal and all on 0-1 integer columns.
+static std::vector<char> partitioning_columns(const std::vector<Real>& up,
+                                              const std::vector<Real>& low) {
+  auto binary = [&](int v) { return Must_be_int[v] && low[v] == 0 && up[v] == 1; };
+  std::vector<char> row_ok(Rows + 1, 0);
+  std::vector<Real> row_value(Rows + 1, 0);
+  for (int i = 1; i <= Rows; i++) row_ok[i] = Orig_upbo[i] == 0 && Orig_lowbo[i] == 0;
+  for (int j = 1; j <= Columns; j++)
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      const int i = Mat[k].row_nr;
+      if (i == 0 || !row_ok[i]) continue;
+      if (!binary(Rows + j) || (row_value[i] != 0 && row_value[i] != Mat[k].value))
+        row_ok[i] = 0;
+      else
+        row_value[i] = Mat[k].value;
+    }
+  std::vector<char> marked(Sum + 1, 0);
+  for (int j = 1; j <= Columns; j++)
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
+      if (Mat[k].row_nr != 0 && row_ok[Mat[k].row_nr] && row_value[Mat[k].row_nr] != 0)
+        marked[Rows + j] = 1;
+  return marked;
+}
 
 Search::Search()
     : step_(objective_step()),
@@ -181,7 +209,8 @@ Search::Search()
       lower_(Sum + 1),
       bas_(Rows + 1),
       costs_(Sum),
-      incumbent_(objective_key(Best_solution[0])) {}
+      incumbent_(objective_key(Best_solution[0])),
+      partitioning_(partitioning_columns(root_up_, root_low_)) {}
 
 // The bound that a node's LP key gives its subtree. The slack grows with
 // the key: near 1e10 the LP's rounding alone exceeds 1e-6 of a unit step.
@@ -561,7 +590,8 @@ std::unique_ptr<Node> Search::child(const Node& parent, int v, bool up, Real val
 
 // Branches the node just solved (key z): reduced-cost fixing, the root's
 // rounding, the choice of column, and the two children (the one expected to
-// rise less is plunged into, the other queued).
+// rise less, or the up child of a partitioning row's column, is plunged
+// into, the other queued).
 void Search::branch(std::unique_ptr<Node> node, Real z) {
   const std::vector<Real> x(Solution, Solution + Sum + 1);
   std::vector<BoundChange> fixes;
@@ -610,7 +640,12 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
       if (children[side] && p.solved) children[side]->branch.v = 0;  // learnt already
     }
   }
-  const bool dive_up = est_up != est_down ? est_up < est_down : !Floor_first;
+  // A plunge sets a column of a partitioning row to one: that settles the
+  // rest of the row, where the side that rises less only shaves a small
+  // fraction off at each step and plunges hundreds of levels deep.
+  const bool dive_up = partitioning_[v] ? true
+                       : est_up != est_down ? est_up < est_down
+                                            : !Floor_first;
   std::unique_ptr<Node> dive = std::move(children[dive_up]);
   std::unique_ptr<Node> other = std::move(children[!dive_up]);
   if (!dive) std::swap(dive, other);
