@@ -119,6 +119,9 @@ struct DualSimplex::Engine {
   void screen_breakpoints(double direction);
   void rebuild_scan_columns();
   void note_nonbasic_column(int k);  // k has just left the basis
+  // q enters the basis at position p, in place of leaving, which takes the
+  // status given: the bookkeeping every pivot of either method shares.
+  void swap_basis(int p, int q, int leaving, VarStatus leaving_status);
 
   // dual_iteration.cpp: pricing, the ratio test and one iteration.
   int choose_leaving_row() const;

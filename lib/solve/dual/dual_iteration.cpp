@@ -221,13 +221,8 @@ Outcome DualSimplex::Engine::dual_iteration() {
   d[q] = 0;
 
   // The basis change.
-  basic[p] = q;
-  position[q] = p;
-  position[leaving] = -1;
-  status[q] = VarStatus::basic;
-  note_nonbasic_column(leaving);
-  status[leaving] = to_lower ? VarStatus::at_lower : VarStatus::at_upper;
-  if (lower[leaving] == upper[leaving]) status[leaving] = VarStatus::at_lower;
+  const bool fixed = lower[leaving] == upper[leaving];
+  swap_basis(p, q, leaving, to_lower || fixed ? VarStatus::at_lower : VarStatus::at_upper);
   iterations++;
   for (int k : rejected_list) rejected[k] = 0;
   rejected_list.clear();

@@ -250,6 +250,15 @@ void DualSimplex::Engine::rebuild_scan_columns() {
   scan_valid = true;
 }
 
+void DualSimplex::Engine::swap_basis(int p, int q, int leaving, VarStatus leaving_status) {
+  basic[p] = q;
+  position[q] = p;
+  position[leaving] = -1;
+  status[q] = VarStatus::basic;
+  note_nonbasic_column(leaving);
+  status[leaving] = leaving_status;
+}
+
 void DualSimplex::Engine::note_nonbasic_column(int k) {
   if (k >= n || !scan_valid || in_scan[k]) return;
   in_scan[k] = 1;

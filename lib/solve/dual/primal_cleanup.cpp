@@ -123,12 +123,7 @@ Outcome DualSimplex::Engine::primal_loop() {
     for (int c = 0; c < pivot_count; c++) d[pivot_list[c]] -= td * pivot_row[pivot_list[c]];
     d[leaving] = -td;
     d[q] = 0;
-    basic[p] = q;
-    position[q] = p;
-    position[leaving] = -1;
-    status[q] = VarStatus::basic;
-    note_nonbasic_column(leaving);
-    status[leaving] = leaves_to_lower ? VarStatus::at_lower : VarStatus::at_upper;
+    swap_basis(p, q, leaving, leaves_to_lower ? VarStatus::at_lower : VarStatus::at_upper);
     place_nonbasic(leaving);
     weight[p] = 1.0;
     iterations++;
