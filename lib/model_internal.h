@@ -43,4 +43,16 @@ void add_column_sparse(lp_model* lp, const int* row_nrs, const Real* values, int
 // only the arrays' capacity: the record reads the same before and after.
 void reserve_column_space(lp_model* lp, long long columns, long long entries);
 
+// Gives new column j (bounds [0, inf]) the bounds a reader read, in an
+// order in which they never cross on the way; inf means none.
+inline void set_read_bounds(lp_model* lp, int j, Real lower, Real upper, Real inf) {
+  if (upper < 0) {
+    set_lowbo(lp, j, lower);
+    set_upbo(lp, j, upper);
+  } else {
+    if (upper != inf) set_upbo(lp, j, upper);
+    if (lower != 0) set_lowbo(lp, j, lower);
+  }
+}
+
 #endif  // TABMODEL_MODEL_INTERNAL_H

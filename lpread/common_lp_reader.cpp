@@ -686,14 +686,7 @@ void CommonLpReader::build_columns(lp_model* lp) {
     set_col_name(lp, k, c.name.c_str());
     set_int(lp, k, c.is_int ? TRUE : FALSE);
     if (c.lower == -kInfinity) continue;  // the positive part of a free x
-    // Set in an order in which the bounds never cross on the way.
-    if (c.upper < 0) {
-      set_lowbo(lp, k, c.lower);
-      set_upbo(lp, k, c.upper);
-    } else {
-      if (c.upper != kInfinity) set_upbo(lp, k, c.upper);
-      if (c.lower != 0) set_lowbo(lp, k, c.lower);
-    }
+    set_read_bounds(lp, k, c.lower, c.upper, kInfinity);
   }
   std::stable_sort(mirrored.begin(), mirrored.end(), [&](int a, int b) {
     return columns_[a].minus_inf_line < columns_[b].minus_inf_line;

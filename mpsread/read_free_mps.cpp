@@ -633,14 +633,7 @@ void FreeMpsReader::build_columns() {
     set_col_name(lp, j, c.name.c_str());
     set_int(lp, j, c.is_int ? TRUE : FALSE);
     if (c.lower == -kInfinity) continue;  // the positive part of a free x
-    // Set in an order in which the bounds never cross on the way.
-    if (c.upper < 0) {
-      set_lowbo(lp, j, c.lower);
-      set_upbo(lp, j, c.upper);
-    } else {
-      if (c.upper != kInfinity) set_upbo(lp, j, c.upper);
-      if (c.lower != 0) set_lowbo(lp, j, c.lower);
-    }
+    set_read_bounds(lp, j, c.lower, c.upper, kInfinity);
   }
   std::stable_sort(mirrored.begin(), mirrored.end(), [](const ColumnData* a, const ColumnData* b) {
     return a->minus_inf_line < b->minus_inf_line;
