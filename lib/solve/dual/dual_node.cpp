@@ -76,6 +76,14 @@ DualNode& node() {
   return state;
 }
 
+// The engine scales the matrix itself, but takes the costs as they come:
+// it gets the objective in the model's own units, its row's scale factor
+// taken out, so that a caller's scaling does not change its path (on
+// 10teams, whose objective a factor of 0.076 shrinks, its first relaxation
+// took 140,000 dual iterations instead of 1,200). Its duals are turned
+// back into the stored units of the objective.
+Real objective_factor() { return Lp->scaling_active ? Lp->scale[0] : 1; }
+
 double as_bound(Real b) {
   if (b >= Infinite) return kNone;
   if (b <= -Infinite) return -kNone;
@@ -97,12 +105,13 @@ void copy_lp(DualNode& s, LpData& lp, const Real* upbo, const Real* lowbo) {
   lp.cost.assign(Columns, 0.0);
   lp.col_lower.resize(Columns);
   lp.col_upper.resize(Columns);
+  const Real objective = objective_factor();
   for (int j = 1; j <= Columns; j++) {
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       const double a = static_cast<double>(Mat[k].value);
       if (i == 0) {
-        lp.cost[j - 1] += a;
+        lp.cost[j - 1] += Lp->scaling_active ? static_cast<double>(Mat[k].value / objective) : a;
         s.objective_entry.push_back(k);
         s.objective_column.push_back(j);
         s.objective_value.push_back(Mat[k].value);
@@ -244,6 +253,8 @@ int run(DualNode& s, const Real* upbo, const Real* lowbo) {
     case DualStatus::optimal:
       fill_solution(r, upbo, lowbo, Solution);
       s.row_dual = r.row_dual;
+      if (Lp->scaling_active)
+        for (double& y : s.row_dual) y *= static_cast<double>(objective_factor());
       s.duals_ready = true;
       if (!optimum_proven(upbo, lowbo)) {
         s.duals_ready = false;
