@@ -58,7 +58,8 @@ void for_each_feasible_point(lp_model* lp, const std::vector<int>& upper, int co
       get_row(lp, r, row.data());
       Real a = 0;
       for (int j = 1; j <= n; j++) a += row[j] * x[j];
-      const Real b = lp->row_negated[r] ? -lp->orig_rh[r] : lp->orig_rh[r];
+      const Real stored = lp->scaling_active ? lp->orig_rh[r] / lp->scale[r] : lp->orig_rh[r];
+      const Real b = lp->row_negated[r] ? -stored : stored;
       const bool eq = lp->orig_upbo[r] == 0;
       if ((lp->row_negated[r] || eq) && a < b - 1e-9) return false;
       if ((!lp->row_negated[r] || eq) && a > b + 1e-9) return false;
@@ -437,7 +438,9 @@ TEST(CutSeparators, TableauRowsOfTheDualMethodHoldOnTheWholeAffineSpace) {
 
 TEST(CutSeparators, GomoryCutsFromTheDualMethodsTableauCutOffTheLpOptimum) {
   // Pure integer rows, a >= row and an equality (integral logicals), and a
-  // mixed model with a continuous column and a fractional row.
+  // mixed model with a continuous column and a fractional row; each also
+  // scaled, where the tableau's logicals are the rows' own times their
+  // factors and the cuts must come out in the model's own terms.
   struct Case {
     int columns;
     const char* objective;
@@ -451,13 +454,15 @@ TEST(CutSeparators, GomoryCutsFromTheDualMethodsTableauCutOffTheLpOptimum) {
       {3, "3 2 -1", {{"2 3 -1", ROW_LE, 6.5}, {"1 -1 1", ROW_LE, 2.25}, {"4 1 0", ROW_LE, 9}},
        {0, 4, 4, -1}},
   };
-  for (std::size_t c = 0; c < cases.size(); c++) {
-    const Case& k = cases[c];
+  for (std::size_t c = 0; c < 2 * cases.size(); c++) {
+    const Case& k = cases[c % cases.size()];
+    const bool scaled = c >= cases.size();
     lp_model* lp = build_model(k.columns, k.objective, k.rows, true);
     for (int j = 1; j <= k.columns; j++) {
       set_upbo(lp, j, k.upper[j] >= 0 ? k.upper[j] : 10);
       if (k.upper[j] >= 0) set_int(lp, j, TRUE);
     }
+    if (scaled) auto_scale(lp);
     const std::vector<Real> x = dual_method_optimum(lp);
     std::vector<Cut> cuts;
     separate_gomory(cuts);
@@ -466,6 +471,90 @@ TEST(CutSeparators, GomoryCutsFromTheDualMethodsTableauCutOffTheLpOptimum) {
     for (const Cut& cut : cuts) deepest = std::max(deepest, lhs(cut, x) - cut.rhs);
     EXPECT_GT(d(deepest), 1e-6) << "case " << c;
     EXPECT_GT(expect_valid_over_continuous(lp, cuts, k.upper), 0) << "case " << c;
+    delete_lp(lp);
+  }
+}
+
+// The rows the cut rounds added to the bound model (rows past `rows`), as
+// cuts in the model's own terms: read back through get_row, which takes a
+// scaled row's factor out.
+std::vector<Cut> cut_rows_of(lp_model* lp, int rows) {
+  std::vector<Cut> cuts;
+  std::vector<Real> row(lp->columns + 1);
+  for (int r = rows + 1; r <= lp->rows; r++) {
+    get_row(lp, r, row.data());
+    Cut c;
+    for (int j = 1; j <= lp->columns; j++)
+      if (row[j] != 0) c.terms.push_back(CutTerm{j, row[j]});
+    c.rhs = lp->scaling_active ? lp->orig_rh[r] / lp->scale[r] : lp->orig_rh[r];
+    cuts.push_back(c);
+  }
+  return cuts;
+}
+
+TEST(CutRounds, RowsAddedToAScaledModelCutOffTheLpOptimumAndKeepEveryIntegerPoint) {
+  // Conflicting binaries (cliques) beside a knapsack, covers on one
+  // knapsack, and general integers with rows of unequal magnitudes (Gomory
+  // and rounding cuts): unscaled and scaled, the rounds' rows read in the
+  // model's own terms must cut off the root's LP optimum and keep every
+  // integer point; scaled, each cut row is stored times a power of 2.
+  struct Case {
+    int columns;
+    const char* objective;
+    std::vector<RowText> rows;
+    std::vector<int> upper;
+  };
+  const std::vector<Case> cases = {
+      {5, "1 1 1 1 1.5",
+       {{"1 1 0 0 0", ROW_LE, 1}, {"0 1 1 0 0", ROW_LE, 1}, {"1 0 1 0 0", ROW_LE, 1},
+        {"0 0 0 1 1", ROW_LE, 1}, {"3 5 4 6 2", ROW_LE, 11.5}},
+       {0, 1, 1, 1, 1, 1}},
+      {4, "5 6 7 8.5", {{"30 50 40 60", ROW_LE, 100}}, {0, 1, 1, 1, 1}},
+      {3, "5 4 3.5", {{"20 30 20", ROW_LE, 80}, {"0.4 0.1 0.3", ROW_LE, 1}, {"3 4 2", ROW_GE, 3}},
+       {0, 3, 3, 3}},
+      {2, "1 1.25", {{"200 300", ROW_LE, 1200}, {"0.3 0.1", ROW_LE, 0.9}, {"-1 1", ROW_LE, 2}},
+       {0, 6, 6}},
+  };
+  for (std::size_t c = 0; c < 2 * cases.size(); c++) {
+    const Case& k = cases[c % cases.size()];
+    const bool scaled = c >= cases.size();
+    lp_model* lp = build_model(k.columns, k.objective, k.rows, true);
+    for (int j = 1; j <= k.columns; j++) {
+      set_upbo(lp, j, k.upper[j]);
+      set_int(lp, j, TRUE);
+    }
+    lp_model* work = copy_lp(lp);
+    if (scaled) auto_scale(work);
+    const std::vector<Real> factors =
+        scaled ? std::vector<Real>(work->scale.begin(), work->scale.begin() + work->sum + 1)
+               : std::vector<Real>();
+    const std::vector<Real> x = dual_method_optimum(work);
+    CaptureStderr();
+    const int added = run_root_cut_rounds();
+    GetCapturedStderr();
+    ASSERT_GT(added, 0) << "case " << c;
+    ASSERT_EQ(work->rows, lp->rows + added) << "case " << c;
+    const std::vector<Cut> cuts = cut_rows_of(work, lp->rows);
+    expect_cuts_sound(lp, cuts, x, k.upper);
+    if (scaled) {
+      // Stored as the model's rows are, near 1: the geometric mean of the
+      // smallest and the largest |entry| within a factor of 2 of 1.
+      for (int r = lp->rows + 1; r <= work->rows; r++) {
+        int exponent;
+        EXPECT_EQ(std::frexp(d(work->scale[r]), &exponent), 0.5) << "case " << c << " row " << r;
+        double smallest = 1e300, largest = 0;
+        for (int k = 0; k < work->non_zeros; k++)
+          if (work->mat[k].row_nr == r) {
+            smallest = std::min(smallest, std::fabs(d(work->mat[k].value)));
+            largest = std::max(largest, std::fabs(d(work->mat[k].value)));
+          }
+        EXPECT_LE(std::fabs(std::log2(std::sqrt(smallest * largest))), 1) << "case " << c;
+      }
+      // The model's own rows and columns keep their factors.
+      for (int v = 0; v <= lp->rows; v++) EXPECT_EQ(d(work->scale[v]), d(factors[v])) << v;
+      for (int j = 1; j <= lp->columns; j++) EXPECT_EQ(d(work->scale[work->rows + j]), 1) << j;
+    }
+    delete_lp(work);
     delete_lp(lp);
   }
 }

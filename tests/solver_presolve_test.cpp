@@ -39,7 +39,8 @@ short kind_of(const lp_model* lp, int r) {
   return lp->row_negated[r] ? ROW_GE : ROW_LE;
 }
 double rhs_of(const lp_model* lp, int r) {
-  return d(lp->row_negated[r] ? -lp->orig_rh[r] : lp->orig_rh[r]);
+  const Real b = lp->scaling_active ? lp->orig_rh[r] / lp->scale[r] : lp->orig_rh[r];
+  return d(lp->row_negated[r] ? -b : b);
 }
 
 // best_solution against the model as built: bounds, integer marks, every
@@ -208,6 +209,30 @@ TEST_P(PresolveCases, ReducesAndRestoresTheOptimumOfTheModelAsBuilt) {
   ASSERT_EQ(solve_best_bound(plain, FALSE), STAT_OPTIMUM);
   EXPECT_EQ(plain->presolve_rows_removed + plain->presolve_columns_removed, 0);
   EXPECT_NEAR(d(plain->best_solution[0]), c.optimum, kTol);
+  delete_lp(plain);
+  delete_lp(lp);
+}
+
+// Scaled (the rows only: every case has integer columns), each case is
+// reduced as it is unscaled, in the model's own terms, and the optimum
+// comes back in the caller's units; the model keeps its factors.
+TEST_P(PresolveCases, AScaledModelIsReducedAsItIsUnscaled) {
+  const PresolveCase& c = GetParam();
+  lp_model* plain = build(c);
+  ASSERT_EQ(solve_best_bound(plain, TRUE), STAT_OPTIMUM);
+  lp_model* lp = build(c);
+  auto_scale(lp);
+  ASSERT_TRUE(lp->scaling_active);
+  const std::string before = as_text(lp);
+  ASSERT_EQ(solve_best_bound(lp, TRUE), STAT_OPTIMUM);
+  EXPECT_EQ(lp->presolve_rows_removed, plain->presolve_rows_removed);
+  EXPECT_EQ(lp->presolve_columns_removed, plain->presolve_columns_removed);
+  EXPECT_EQ(lp->presolve_nonzeros_removed, plain->presolve_nonzeros_removed);
+  EXPECT_NEAR(d(lp->best_solution[0]), c.optimum, kTol);
+  EXPECT_EQ(d(lp->best_bound), d(lp->best_solution[0]));
+  expect_solution_fits_model(lp);
+  EXPECT_EQ(as_text(lp), before);
+  EXPECT_TRUE(lp->scaling_active);
   delete_lp(plain);
   delete_lp(lp);
 }
@@ -448,22 +473,31 @@ TEST(Presolve, AModelItSettlesNeedsNoSearchAndKeepsTheCutoff) {
 }
 
 TEST(Presolve, ACutoffAndStopValueAreShiftedByTheFixedColumns) {
-  // x1 fixed at 5 (cost 10) leaves the reduced objective 50 short.
-  lp_model* lp = build_model(3, "10 3 2", {{"0 1 1", ROW_LE, 1.5}, {"1 1 1", ROW_LE, 6.5}}, true);
-  set_upbo(lp, 1, 5);
-  set_lowbo(lp, 1, 5);
-  for (int j = 1; j <= 3; j++) set_int(lp, j, TRUE);
-  lp->cutoff = 52;  // 53 beats it, 52 does not
-  ASSERT_EQ(solve_best_bound(lp, TRUE), STAT_OPTIMUM);
-  EXPECT_EQ(d(lp->best_solution[0]), 53);
-  lp->cutoff = 53;
-  EXPECT_NE(solve_best_bound(lp, TRUE), STAT_OPTIMUM);
-  lp->cutoff = lp->infinite;
-  lp->stop_at_value = TRUE;
-  lp->stop_value = 52.5;
-  ASSERT_EQ(solve_best_bound(lp, TRUE), STAT_OPTIMUM);
-  EXPECT_EQ(d(lp->best_solution[0]), 53);
-  delete_lp(lp);
+  // x1 fixed at 5 (cost 10) leaves the reduced objective 50 short, in the
+  // caller's units whether or not the model is scaled (its objective row
+  // by about 0.18). x2 and x3 are left to the search: 3 x2 + 2 x3 is 9 at
+  // best (x2 = 3).
+  for (const bool scaled : {false, true}) {
+    lp_model* lp = build_model(
+        3, "10 3 2",
+        {{"0 5 4", ROW_LE, 17.5}, {"0 4 7", ROW_LE, 19.5}, {"1 1 1", ROW_LE, 12.5}}, true);
+    set_upbo(lp, 1, 5);
+    set_lowbo(lp, 1, 5);
+    for (int j = 1; j <= 3; j++) set_int(lp, j, TRUE);
+    if (scaled) auto_scale(lp);
+    lp->cutoff = 58;  // 59 beats it, 58 does not
+    ASSERT_EQ(solve_best_bound(lp, TRUE), STAT_OPTIMUM) << scaled;
+    EXPECT_EQ(d(lp->best_solution[0]), 59) << scaled;
+    EXPECT_GT(lp->nodes_solved, 0) << scaled;
+    lp->cutoff = 59;
+    EXPECT_NE(solve_best_bound(lp, TRUE), STAT_OPTIMUM) << scaled;
+    lp->cutoff = lp->infinite;
+    lp->stop_at_value = TRUE;
+    lp->stop_value = 58.5;
+    ASSERT_EQ(solve_best_bound(lp, TRUE), STAT_OPTIMUM) << scaled;
+    EXPECT_EQ(d(lp->best_solution[0]), 59) << scaled;
+    delete_lp(lp);
+  }
 }
 
 namespace {
@@ -524,7 +558,7 @@ TEST(Presolve, TheBreakOffHookSeesTheUsersRecordInItsOwnTerms) {
   delete_lp(lp);
 }
 
-TEST(Presolve, TheDepthFirstSearchAndScaledModelsAreNotPresolved) {
+TEST(Presolve, TheDepthFirstSearchIsNotPresolvedAndAScaledModelIs) {
   lp_model* lp = build_model(2, "1 3", {{"0 2", ROW_LE, 7}, {"1 1", ROW_LE, 4.5}}, true);
   set_int(lp, 1, TRUE);
   set_int(lp, 2, TRUE);
@@ -535,10 +569,15 @@ TEST(Presolve, TheDepthFirstSearchAndScaledModelsAreNotPresolved) {
   EXPECT_EQ(lp->presolve_rows_removed, 0);
   ASSERT_EQ(solve_best_bound(lp, TRUE), STAT_OPTIMUM);
   EXPECT_EQ(lp->presolve_rows_removed, 1);
+  // Scaled, the rows read in their own terms: 2 x2 <= 7 is still x2 <= 3.
   auto_scale(lp);
+  const std::vector<Real> factors(lp->scale.begin(), lp->scale.begin() + lp->sum + 1);
   ASSERT_EQ(solve_best_bound(lp, TRUE), STAT_OPTIMUM);
-  EXPECT_EQ(lp->presolve_rows_removed, 0);
+  EXPECT_EQ(lp->presolve_rows_removed, 1);
   EXPECT_EQ(d(lp->best_solution[0]), 10);
+  expect_solution_fits_model(lp);
+  ASSERT_TRUE(lp->scaling_active);
+  for (int v = 0; v <= lp->sum; v++) EXPECT_EQ(d(lp->scale[v]), d(factors[v])) << v;
   delete_lp(lp);
 }
 

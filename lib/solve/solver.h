@@ -326,6 +326,22 @@ int milpsolve(Real* upbo, Real* lowbo, short* sbasis, short* slower, int* sbas);
 int best_bound_search();
 
 // ---------------------------------------------------------------------------
+// A scaled model in its own terms
+
+// A stored value of a scaled model in the model's own terms: stored /
+// factor, where the factor is the product of the value's row and column
+// factors. Dividing does not always give back what was multiplied (3 times
+// a factor, divided again, reads 2.9999999999999999996 about one time in
+// ten), so a quotient within a few units in the last place of an integer is
+// that integer: the presolve, the objective's step and the cuts ask
+// whether coefficients are integral. A factor of 1 gives the value as it
+// is.
+Real own_value(Real stored, Real factor);
+// The power of 2 nearest a positive scale factor (1 for any other): rows
+// stored with such a factor give their own values back exactly.
+Real power_of_two_near(Real factor);
+
+// ---------------------------------------------------------------------------
 // One node's relaxation, recovery and checks
 
 // Solves the relaxation of one branch-and-bound node: loads the bounds

@@ -128,8 +128,9 @@ int solve_root_lp() {
 // Whether the cut row r is slack at the LP optimum just solved: its logical
 // basic, away from its bound.
 bool slack_row(int r) {
-  const Real room = Orig_rh[r] - Solution[r];
-  return Basis[r] && room > kSlackTolerance * std::max<Real>(1, std::fabs(Orig_rh[r]));
+  const Real rhs = own_rhs(r);  // Solution holds the row's own activity
+  const Real room = rhs - Solution[r];
+  return Basis[r] && room > kSlackTolerance * std::max<Real>(1, std::fabs(rhs));
 }
 
 // Deletes the cut rows marked in `drop` (each one's logical basic, so the
@@ -209,12 +210,30 @@ std::vector<Candidate> select_cuts(const std::vector<Real>& x, int room, int mod
   return kept;
 }
 
+// The factor a cut row of a scaled model is stored with: as the model's
+// rows got theirs (from its smallest and largest coefficient), rounded to
+// a power of 2 so that the stored row is the cut exactly.
+Real cut_row_factor(const Cut& cut) {
+  if (!Lp->scaling_active) return 1;
+  Real smallest = Infinite, largest = 0;
+  for (const CutTerm& t : cut.terms) {
+    smallest = std::min<Real>(smallest, std::fabs(t.coef));
+    largest = std::max<Real>(largest, std::fabs(t.coef));
+  }
+  return power_of_two_near(minmax_to_scale(smallest, largest));
+}
+
+// The cuts as rows r <= Rows + 1, ...: add_constraint stores a row as given
+// with factor 1, so a scaled model's cut row is given multiplied by its
+// factor, which is then recorded.
 void add_cut_rows(const std::vector<Candidate>& cuts, std::vector<CutRow>& cut_rows) {
   std::vector<Real> row(Columns + 1, 0);
   for (const Candidate& c : cuts) {
     std::fill(row.begin(), row.end(), 0);
-    for (const CutTerm& t : c.cut.terms) row[t.column] = t.coef;
-    add_constraint(Lp, row.data(), ROW_LE, c.cut.rhs);
+    const Real f = cut_row_factor(c.cut);
+    for (const CutTerm& t : c.cut.terms) row[t.column] = t.coef * f;
+    add_constraint(Lp, row.data(), ROW_LE, c.cut.rhs * f);
+    if (Lp->scaling_active) Lp->scale[Rows] = f;
     cut_rows.push_back(CutRow{c.family});
   }
   refresh_working_state();
@@ -223,7 +242,9 @@ void add_cut_rows(const std::vector<Candidate>& cuts, std::vector<CutRow>& cut_r
 }  // namespace
 
 int run_root_cut_rounds() {
-  if (Lp->scaling_active) return 0;
+  // Columns with factors (no model with integer columns has them) would
+  // need the points and bounds read in their terms too.
+  if (!columns_unscaled()) return 0;
   const int model_rows = Rows;
   const Real step = objective_step();
   const std::size_t densest = densest_gomory_cut();

@@ -6,15 +6,38 @@
 // a.x <= b, an equality or ranged row also -a.x <= -(b - range)), its first
 // `rows` rows, all when rows < 0: the rounds leave their own cut rows out,
 // so no such cut is derived from another. The Gomory cuts come from the
-// tableau of the LP with the cut rows in it. The model must not be scaled. Points and cuts are in column numbers 1..Columns; a
-// cut reads sum coef_j x_j <= rhs and holds at every point that satisfies
-// the rows, the bounds and the integer marks.
+// tableau of the LP with the cut rows in it. Points and cuts are in column
+// numbers 1..Columns; a cut reads sum coef_j x_j <= rhs and holds at every
+// point that satisfies the rows, the bounds and the integer marks.
+//
+// Cuts are derived and measured in the model's own terms. A scaled model
+// stores row i multiplied by its factor r_i (its right-hand side and its
+// range with it; the columns of a model with integer columns keep factor
+// 1): the separators read each row divided by r_i, a Gomory row's
+// logical, stored as r_i times the row's own, has its coefficient
+// multiplied by r_i, and a cut row goes in with a factor of its own.
 #ifndef TABMODEL_CUTS_H
 #define TABMODEL_CUTS_H
 
 #include <vector>
 
+#include "solver.h"
 #include "tabmodel.h"
+
+// Row i's factor (1 while the model is not scaled), and row i's
+// right-hand side and range (Infinite for none) in the model's own terms.
+inline Real row_factor(int i) { return Lp->scaling_active ? Lp->scale[i] : 1; }
+inline Real own_rhs(int i) {
+  return Orig_rh[i] < Infinite && Orig_rh[i] > -Infinite ? own_value(Orig_rh[i], row_factor(i))
+                                                         : Orig_rh[i];
+}
+inline Real own_range(int i) {
+  return Orig_upbo[i] < Infinite ? own_value(Orig_upbo[i], row_factor(i)) : Orig_upbo[i];
+}
+// Entry k of the matrix in the model's own terms.
+inline Real own_entry(int k) { return own_value(Mat[k].value, row_factor(Mat[k].row_nr)); }
+// Whether every column's factor is 1, as the separators read the columns.
+bool columns_unscaled();
 
 struct CutTerm {
   int column;
@@ -103,7 +126,7 @@ void separate_flow_covers(const std::vector<Real>& x, std::vector<Cut>& out, int
 // the variable's distance from the bound it sits at equals `value`, the
 // basic variable's value. Variables are numbered as the solver numbers
 // them: 1..Rows the rows' logical variables (r_i = b_i - a_i.x, bounds 0 and
-// the row's range), Rows + j column j.
+// the row's range, in the model's own terms), Rows + j column j.
 struct TableauEntry {
   int variable;
   Real coef;

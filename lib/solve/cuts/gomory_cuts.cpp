@@ -33,19 +33,19 @@ RowIndex rows_of_current_model() {
   std::vector<int> next(index.start.begin(), index.start.end() - 1);
   for (int j = 1; j <= Columns; j++)
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
-      if (Mat[k].row_nr != 0) index.entries[next[Mat[k].row_nr]++] = CutTerm{j, Mat[k].value};
+      if (Mat[k].row_nr != 0) index.entries[next[Mat[k].row_nr]++] = CutTerm{j, own_entry(k)};
   return index;
 }
 
 std::vector<char> integral_logicals() {
   std::vector<char> integer(Rows + 1, 0);
   for (int i = 1; i <= Rows; i++)
-    integer[i] = integral(Orig_rh[i]) && (Orig_upbo[i] >= Infinite || integral(Orig_upbo[i]));
+    integer[i] = integral(own_rhs(i)) && (Orig_upbo[i] >= Infinite || integral(own_range(i)));
   for (int j = 1; j <= Columns; j++) {
     const bool int_column = Must_be_int[Rows + j];
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
-      if (i != 0 && Mat[k].value != 0 && !(int_column && integral(Mat[k].value))) integer[i] = 0;
+      if (i != 0 && Mat[k].value != 0 && !(int_column && integral(own_entry(k)))) integer[i] = 0;
     }
   }
   return integer;
@@ -80,8 +80,9 @@ void separate_gomory(std::vector<Cut>& out) {
       if (Basis[w] || std::fabs(alpha[w]) < kTableauZero) continue;
       if (Orig_upbo[w] == Orig_lowbo[w]) continue;  // never moves: no distance
       const bool at_upper = !Lower[w];
-      row.entries.push_back(
-          TableauEntry{w, at_upper ? -alpha[w] : alpha[w], at_upper, w <= Rows && integer[w]});
+      // The stored logical of row w is row_factor(w) times its own.
+      const Real coef = w <= Rows ? alpha[w] * row_factor(w) : alpha[w];
+      row.entries.push_back(TableauEntry{w, at_upper ? -coef : coef, at_upper, w <= Rows && integer[w]});
     }
     Cut cut;
     if (gomory_mixed_integer_cut(row, cut, &rows)) out.push_back(std::move(cut));

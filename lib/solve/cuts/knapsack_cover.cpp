@@ -27,17 +27,25 @@ std::vector<RowSide> row_sides_of_current_model(int count) {
   std::vector<std::vector<CutTerm>> rows(Rows + 1);
   for (int j = 1; j <= Columns; j++)
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
-      if (Mat[k].row_nr != 0 && Mat[k].value != 0) rows[Mat[k].row_nr].push_back(CutTerm{j, Mat[k].value});
+      if (Mat[k].row_nr != 0 && Mat[k].value != 0) rows[Mat[k].row_nr].push_back(CutTerm{j, own_entry(k)});
   std::vector<RowSide> sides;
   for (int i = 1; i <= last; i++) {
-    if (Orig_rh[i] < Infinite) sides.push_back(RowSide{rows[i], Orig_rh[i]});
+    const Real rhs = own_rhs(i);
+    if (Orig_rh[i] < Infinite) sides.push_back(RowSide{rows[i], rhs});
     if (Orig_upbo[i] < Infinite) {
-      RowSide other{rows[i], -(Orig_rh[i] - Orig_upbo[i])};
+      RowSide other{rows[i], -(rhs - own_range(i))};
       for (CutTerm& t : other.terms) t.coef = -t.coef;
       sides.push_back(std::move(other));
     }
   }
   return sides;
+}
+
+bool columns_unscaled() {
+  if (!Lp->scaling_active) return true;
+  for (int v = Rows + 1; v <= Sum; v++)
+    if (Lp->scale[v] != 1) return false;
+  return true;
 }
 
 Real violation(const Cut& cut, const std::vector<Real>& x) {

@@ -184,7 +184,8 @@ bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut, const RowIndex* r
       g = e.coef > 0 ? e.coef / f0 : -e.coef / (1 - f0);
     }
     if (g == 0) continue;
-    const Real bound = e.at_upper ? Orig_upbo[v] : Orig_lowbo[v];
+    const Real bound = v > Rows ? (e.at_upper ? Orig_upbo[v] : Orig_lowbo[v])
+                                : (e.at_upper ? own_range(v) : Orig_lowbo[v]);
     if (std::fabs(bound) >= Infinite) return false;
     const Real sign = e.at_upper ? 1 : -1;  // -g y = sign g x + const
     rhs += sign * g * bound;  // -g(x - l) = -g x + g l; -g(u - x) = g x - g u
@@ -201,13 +202,13 @@ bool gomory_mixed_integer_cut(const TableauRow& row, Cut& cut, const RowIndex* r
       if (logical[i] == 0) continue;
       for (int t = rows->start[i]; t < rows->start[i + 1]; t++)
         dense[rows->entries[t].column] -= logical[i] * rows->entries[t].coef;
-      rhs -= logical[i] * Orig_rh[i];
+      rhs -= logical[i] * own_rhs(i);
     }
   } else if (any_logical) {
     for (int j = 1; j <= Columns; j++)
       for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
-        if (Mat[k].row_nr != 0) dense[j] -= logical[Mat[k].row_nr] * Mat[k].value;
-    for (int i = 1; i <= Rows; i++) rhs -= logical[i] * Orig_rh[i];
+        if (Mat[k].row_nr != 0) dense[j] -= logical[Mat[k].row_nr] * own_entry(k);
+    for (int i = 1; i <= Rows; i++) rhs -= logical[i] * own_rhs(i);
   }
   cut.terms.clear();
   for (int j = 1; j <= Columns; j++)

@@ -50,8 +50,12 @@ struct WorkingProblem {
   long live_entries() const;
 };
 
-// The working problem of the current model (Lp), unscaled, stored form.
+// The working problem of the current model (Lp) in its stored form, a
+// scaled model's row factors taken out (its columns must have none).
 WorkingProblem load_current_model();
+// Whether no column of the model has a scale factor other than 1 (so that
+// its working problem can be read): a model with integer columns has none.
+bool only_rows_scaled(const lp_model* lp);
 
 // ---------------------------------------------------------------------------
 // Postsolve: each reduction that takes a column out of the problem records
@@ -126,7 +130,8 @@ struct ReducedModel {
 
 // A new record with the live rows and columns of p, the settings of `user`
 // (tolerances, sense, options, names); its rows keep the user's row_negated
-// flags, so its duals read in the user's sign.
+// flags, so its duals read in the user's sign, and a scaled user's row
+// factors, so its LPs are solved scaled as the user's would be.
 ReducedModel build_reduced_model(const WorkingProblem& p, const lp_model* user);
 
 // ---------------------------------------------------------------------------
@@ -136,7 +141,7 @@ ReducedModel build_reduced_model(const WorkingProblem& p, const lp_model* user);
 // reduced model, or on the user's when presolve is off or found nothing).
 constexpr int kSearchGoesOn = -1;
 // Presolves the current model when its presolve setting is on and it has
-// integer columns (and is not scaled): binds the reduced model, with the
+// integer columns (and no column scale factors): binds the reduced model, with the
 // incumbent value shifted, and returns kSearchGoesOn; or returns the
 // search's result at once when presolve proves the model infeasible or
 // fixes every column.

@@ -84,22 +84,11 @@ void ensure_eta_col_room(lp_model* lp) {
 
 // Best_solution of the bound user model from column values x[1..columns]:
 // row activities and objective from the stored matrix, in the caller's
-// sign, rounded as construct_solution rounds them.
+// sign and units, rounded as construct_solution rounds them.
 void fill_solution(const std::vector<Real>& x) {
   for (int r = 0; r <= Rows; r++) Best_solution[r] = 0;
-  for (int j = 1; j <= Columns; j++) {
-    Best_solution[Rows + j] = x[j];
-    if (x[j] == 0) continue;
-    for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
-      Best_solution[Mat[k].row_nr] += Mat[k].value * x[j];
-  }
-  const short* negated = Lp->row_negated.data();
-  for (int r = 0; r <= Rows; r++) {
-    if (std::fabs(Best_solution[r]) < Epsb)
-      Best_solution[r] = 0;
-    else if (negated[r])
-      Best_solution[r] = -Best_solution[r];
-  }
+  for (int j = 1; j <= Columns; j++) Best_solution[Rows + j] = x[j];
+  add_row_activities(Best_solution);
 }
 
 // The search had nothing left to decide: every column was fixed.
@@ -177,7 +166,7 @@ int start_presolved_search() {
   user->presolve_rows_removed = user->presolve_columns_removed = user->presolve_nonzeros_removed =
       0;
   user->cuts_added = 0;
-  if ((!user->presolve && !user->cuts) || user->scaling_active || !has_integer_columns())
+  if ((!user->presolve && !user->cuts) || !only_rows_scaled(user) || !has_integer_columns())
     return kSearchGoesOn;
   auto s = std::make_unique<Session>();
   s->user = user;

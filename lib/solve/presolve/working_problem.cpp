@@ -2,9 +2,11 @@
 // stored form, edited by the reductions in both a row and a column view, and
 // written out as the reduced model the search runs on.
 #include <algorithm>
+#include <cmath>
 
 #include "alloc.h"
 #include "presolve.h"
+#include "solver.h"
 
 namespace {
 
@@ -85,11 +87,18 @@ WorkingProblem load_current_model() {
   });
   p.row_alive[0] = FALSE;  // the objective is not a row of the problem
   p.col_alive[0] = FALSE;
+  // A scaled model's row i (the objective's at 0) is stored times its
+  // factor, right-hand side and range included; its columns, which carry
+  // integer marks, have none (see only_rows_scaled).
+  const Real* factor = Lp->scaling_active ? Lp->scale.data() : nullptr;
   for (int i = 1; i <= Rows; i++) {
+    const Real f = factor ? factor[i] : 1;
     const Real up = Orig_rh[i];
     const Real range = Orig_upbo[i];
-    p.row_up[i] = up >= Infinite ? kUnbounded : up <= -Infinite ? -kUnbounded : up;
-    p.row_low[i] = range >= Infinite || is_unbounded(p.row_up[i]) ? -kUnbounded : up - range;
+    p.row_up[i] = up >= Infinite ? kUnbounded : up <= -Infinite ? -kUnbounded : own_value(up, f);
+    p.row_low[i] = range >= Infinite || is_unbounded(p.row_up[i])
+                       ? -kUnbounded
+                       : p.row_up[i] - own_value(range, f);
   }
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
@@ -98,16 +107,49 @@ WorkingProblem load_current_model() {
     p.integer[j] = Must_be_int[v] ? TRUE : FALSE;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
+      const Real a = factor ? own_value(Mat[k].value, factor[i]) : Mat[k].value;
       if (i == 0)
-        p.cost[j] += Mat[k].value;
+        p.cost[j] += a;
       else
-        p.col_entries[j].push_back(Entry{i, Mat[k].value});
+        p.col_entries[j].push_back(Entry{i, a});
     }
     p.compact_column(j);
     for (const Entry& e : p.col_entries[j]) p.row_entries[e.index].push_back(Entry{j, e.value});
   }
   return p;
 }
+
+bool only_rows_scaled(const lp_model* lp) {
+  if (!lp->scaling_active) return true;
+  for (int v = lp->rows + 1; v <= lp->sum; v++)
+    if (lp->scale[v] != 1) return false;
+  return true;
+}
+
+namespace {
+
+// The reduced model scaled as the user's is: each row (the objective too)
+// with the factor of the user's row it came from, rounded to a power of 2,
+// so that the cuts and the objective's step read its rows' own values
+// exactly.
+void scale_rows_as_user(lp_model* lp, const ReducedModel& reduced, const lp_model* user) {
+  allocate_or_die([&] {
+    lp->scale.assign(lp->sum_alloc + 1, 1);
+    return 0;
+  });
+  for (int r = 0; r <= lp->rows; r++) {
+    const Real f = power_of_two_near(user->scale[reduced.row_of[r]]);
+    lp->scale[r] = f;
+    if (std::fabs(lp->orig_rh[r]) < lp->infinite) lp->orig_rh[r] *= f;
+    if (r > 0 && lp->orig_upbo[r] < lp->infinite) lp->orig_upbo[r] *= f;
+  }
+  for (int k = 0; k < lp->non_zeros; k++) lp->mat[k].value *= lp->scale[lp->mat[k].row_nr];
+  lp->scaling_active = TRUE;
+  lp->cols_scaled = FALSE;
+  lp->eta_ok = FALSE;
+}
+
+}  // namespace
 
 ReducedModel build_reduced_model(const WorkingProblem& p, const lp_model* user) {
   ReducedModel reduced;
@@ -185,6 +227,7 @@ ReducedModel build_reduced_model(const WorkingProblem& p, const lp_model* user) 
     lp->must_be_int[v] = p.integer[j] ? TRUE : FALSE;
   }
   lp->row_end_ok = FALSE;
+  if (user->scaling_active) scale_rows_as_user(lp, reduced, user);
   if (user->has_names) {
     set_row_name(lp, 0, user->row_names[0].c_str());
     for (int r = 1; r <= m; r++) set_row_name(lp, r, user->row_names[reduced.row_of[r]].c_str());

@@ -88,7 +88,7 @@ Real objective_step() {
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       if (Mat[k].row_nr != 0 || Mat[k].value == 0) continue;
       Real c = Mat[k].value;
-      if (Lp->scaling_active) c /= Lp->scale[0] * Lp->scale[v];
+      if (Lp->scaling_active) c = own_value(c, Lp->scale[0] * Lp->scale[v]);
       c = std::fabs(c);
       const Real rounded = std::round(static_cast<double>(c));
       if (!Must_be_int[v] || c != rounded || rounded >= kLargestIntegerCost || rounded < 1)
