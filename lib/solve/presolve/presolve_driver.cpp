@@ -190,8 +190,12 @@ int start_presolved_search() {
     user->best_bound = Best_solution[0];
     return STAT_INFEASIBLE;
   }
-  // Cuts need a copy to add their rows to, even where presolve found nothing.
-  if (changes == 0 && !user->cuts) return kSearchGoesOn;
+  // Cuts need a copy to add their rows to, even where presolve found nothing;
+  // and a scaled model is searched on its copy, whose row factors are
+  // powers of 2 (the dual method, which scales by powers of 2 itself, then
+  // takes the path it takes on the unscaled model).
+  const bool scaled = user->scaling_active;
+  if (changes == 0 && !user->cuts && !scaled) return kSearchGoesOn;
   s->offset = Maximise ? -p.offset : p.offset;
   if (p.live_columns() == 0) {
     report(user, ": nothing left to search");
@@ -218,7 +222,7 @@ int start_presolved_search() {
     user->cuts_added = run_root_cut_rounds();
   }
   reduced->eta_ok = FALSE;
-  if (changes == 0 && user->cuts_added == 0) {
+  if (changes == 0 && user->cuts_added == 0 && !scaled) {
     // The copy holds nothing the user's model lacks: search that one, as
     // without presolve and cuts (the same tree), with the work done so far.
     set_globals(user);
