@@ -5,6 +5,7 @@
 // rows to the working copy only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -697,6 +698,103 @@ TEST(CutSeparators, CoversLiftAHeavyColumnAboveOne) {
   EXPECT_EQ(d(cuts[0].rhs), 2);
   expect_cuts_sound(lp, cuts, x, {0, 1, 1, 1, 1});
   delete_lp(lp);
+}
+
+TEST(CutSeparators, CoversLiftTheColumnsAtOneDown) {
+  // 5 y1 + 5 y2 + 5 y3 + 9 y4 <= 16 at y = (0.7, 0.7, 0, 1): the cover
+  // {1, 2, 4} has y4 at one. Fixed there, {1, 2} covers the room of 7 left:
+  // y1 + y2 <= 1, y3 lifted up with 1 (it fits beside neither), then y4
+  // lifted down: with its 9 freed all three 5s fit, so its coefficient is
+  // 3 - 1 = 2 and y1 + y2 + y3 + 2 y4 <= 3 (violated by 0.4, where the
+  // cover lifted up only, y1 + y2 + y4 <= 2, stays at 0.4 without y3). In
+  // the second model y4 = 1 - x4 (a negative coefficient) and x4 = 0.
+  struct Case {
+    const char* row;
+    double rhs;
+    std::vector<Real> point;
+    std::vector<Real> coefficients;  // of x1..x4
+    Real cut_rhs;
+  };
+  const std::vector<Case> cases = {
+      {"5 5 5 9", 16, {0, 0.7, 0.7, 0, 1}, {0, 1, 1, 1, 2}, 3},
+      {"5 5 5 -9", 7, {0, 0.7, 0.7, 0, 0}, {0, 1, 1, 1, -2}, 1},
+  };
+  for (std::size_t c = 0; c < cases.size(); c++) {
+    const Case& k = cases[c];
+    lp_model* lp = binary_model(4, "4 4 4 7", {{k.row, ROW_LE, k.rhs}});
+    bind(lp);
+    std::vector<Cut> cuts;
+    separate_knapsack_covers(k.point, cuts);
+    ASSERT_EQ(cuts.size(), 1u) << "case " << c;
+    std::vector<Real> coefficients(5, 0);
+    for (const CutTerm& t : cuts[0].terms) coefficients[t.column] = t.coef;
+    for (int j = 1; j <= 4; j++)
+      EXPECT_EQ(d(coefficients[j]), d(k.coefficients[j])) << "case " << c << ", x" << j;
+    EXPECT_EQ(d(cuts[0].rhs), d(k.cut_rhs)) << "case " << c;
+    expect_cuts_sound(lp, cuts, k.point, {0, 1, 1, 1, 1});
+    delete_lp(lp);
+  }
+}
+
+// Random knapsacks over 0-1 columns (some coefficients negative) and
+// points with columns at their bounds: every other one a vertex of the
+// knapsack's LP (items at one in a random order while they fit, the next
+// one fractional), the others anywhere. Every cover, lifted up and down,
+// must hold at every 0-1 point of its row.
+TEST(CutSeparators, CoversWithColumnsAtOneHoldOnRandomKnapsacks) {
+  std::mt19937 gen(23);
+  // Every other pair of knapsacks has light and heavy weights: a heavy
+  // column at one lifts down above 1 (two light ones fit in its room).
+  std::uniform_int_distribution<int> weight(1, 30), light(4, 6), heavy(10, 14), count(4, 8),
+      side(0, 4), place(0, 3);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int cuts_seen = 0;
+  for (int trial = 0; trial < 400; trial++) {
+    const int n = count(gen);
+    std::string coefs, objective;
+    std::vector<int> w(n + 1, 0);
+    int total = 0;
+    for (int j = 1; j <= n; j++) {
+      const int size = trial % 4 < 2 ? weight(gen) : place(gen) < 2 ? light(gen) : heavy(gen);
+      w[j] = size * (side(gen) == 0 ? -1 : 1);
+      coefs += std::to_string(w[j]) + " ";
+      objective += "1 ";
+      total += std::abs(w[j]);
+    }
+    const double rhs = std::round(unit(gen) * 0.6 * total) + (unit(gen) < 0.5 ? 0.5 : 0);
+    lp_model* lp = binary_model(n, objective.c_str(), {{coefs, ROW_LE, rhs}});
+    // y_j = x_j, or 1 - x_j where w_j < 0; the capacity over y.
+    std::vector<Real> y(n + 1, 0);
+    if (trial % 2 == 0) {
+      double room = rhs;
+      for (int j = 1; j <= n; j++) room += w[j] < 0 ? -w[j] : 0;
+      std::vector<int> order(n);
+      for (int j = 0; j < n; j++) order[j] = j + 1;
+      std::shuffle(order.begin(), order.end(), gen);
+      for (const int j : order) {
+        const double a = std::abs(w[j]);
+        y[j] = room <= 0 ? 0 : a <= room ? 1 : room / a;
+        room -= a * d(y[j]);
+      }
+    } else {
+      for (int j = 1; j <= n; j++) {
+        const int where = place(gen);
+        y[j] = where == 0 ? 0 : where == 1 ? 1 : unit(gen);
+      }
+    }
+    std::vector<Real> x(n + 1, 0);
+    for (int j = 1; j <= n; j++) x[j] = w[j] < 0 ? 1 - y[j] : y[j];
+    bind(lp);
+    std::vector<Cut> cuts;
+    separate_knapsack_covers(x, cuts);
+    cuts_seen += static_cast<int>(cuts.size());
+    std::vector<int> upper(n + 1, 1);
+    for_each_feasible_point(lp, upper, 0, 0, [&](const std::vector<Real>& p) {
+      for (const Cut& c : cuts) ASSERT_LE(d(lhs(c, p)), d(c.rhs + kTol)) << "trial " << trial;
+    });
+    delete_lp(lp);
+  }
+  EXPECT_GT(cuts_seen, 100);
 }
 
 TEST(CutSeparators, RoundingOnAggregatedRowsCancelsAContinuousColumnInside) {

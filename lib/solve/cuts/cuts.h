@@ -75,7 +75,11 @@ bool clean_cut(Cut& cut);
 // from the point and made minimal, gives sum_C y_j <= |C| - 1; the other
 // columns are lifted into it one by one, each with the largest coefficient
 // that keeps it valid (found exactly by a table of the least weight that
-// reaches each left-hand side).
+// reaches each left-hand side). Where the point has items of C at one,
+// those are fixed at one first: the inequality of the rest of C on the
+// room they leave, the columns outside lifted up into it, and then the
+// fixed ones lifted down, each with the smallest coefficient that keeps it
+// valid (added to the right-hand side as well).
 void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
 
 // Clique inequalities from the conflict graph of the binary columns (two

@@ -2,6 +2,7 @@
 // knapsack covers.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "cuts.h"
 
@@ -19,6 +20,118 @@ constexpr Real kCoverViolation = 1e-6;
 // by more than this (relative): weights that merely add up to it in
 // rounding, as a cut row's often do, are no cover.
 constexpr Real kCoverExcess = 1e-7;
+// A cover item whose value at the point is this close to 1 is at one.
+constexpr Real kAtOne = 1e-9;
+// The largest table of left-hand sides a lifting keeps (the sum of the
+// coefficients, plus one); a cover whose down-lifting would need more is
+// lifted up only.
+constexpr int kLargestReach = 4096;
+
+// An item of a knapsack over y_j in [0, 1] (y_j = x_j, or 1 - x_j for a
+// negative coefficient).
+struct Item {
+  int column;
+  Real weight;
+  bool complemented;
+  Real value;  // y_j at the point
+};
+
+// Adds a * y_j to the cut (in x: -a x_j and a less on the right for a
+// complemented item).
+void add_term(Cut& cut, const Item& it, int a) {
+  cut.terms.push_back(CutTerm{it.column, it.complemented ? Real(-a) : Real(a)});
+  if (it.complemented) cut.rhs -= a;
+}
+
+// The least weight with which the inequality's items reach each left-hand
+// side p (least[p], p = 0 .. the sum of the coefficients), kept exact as
+// items join it.
+struct ReachTable {
+  std::vector<Real> least;
+  // The largest left-hand side the items reach within `room`.
+  int reach(Real room) const {
+    int p = 0;
+    while (p + 1 < static_cast<int>(least.size()) && least[p + 1] <= room) p++;
+    return p;
+  }
+  void add(int a, Real weight) {
+    const int top = static_cast<int>(least.size()) - 1;
+    least.resize(top + a + 1, std::numeric_limits<Real>::infinity());
+    for (int p = top + a; p >= 1; p--)
+      least[p] = std::min(least[p], least[std::max(0, p - a)] + weight);
+  }
+};
+
+// The lifted cover inequality of `cover` (sum y_j <= |cover| - 1) on the
+// knapsack with the items of `fixed` at one (the room they leave): the
+// items outside, those the point values most first, lifted up into it with
+// the fixed items still at one, then the fixed items, heaviest first,
+// lifted down, and last the items outside that had no room beside them
+// (sequential lifting, each coefficient the exact one the table gives: up,
+// r - the most the others reach with the item at 1; down, the most they
+// reach with its weight freed, less r, r rising by as much).
+// Counted as fitting with the excess given, so an up coefficient is never
+// larger and a down coefficient never smaller than the item allows. FALSE
+// when the table would grow past kLargestReach.
+bool lift_cover(const std::vector<Item>& cover, std::vector<Item> fixed,
+                const std::vector<Item>& outside, Real capacity, Real excess, Cut& cut) {
+  cut = Cut{};
+  Real room = capacity;
+  for (const Item& it : fixed) room -= it.weight;
+  const int r = static_cast<int>(cover.size());
+  ReachTable table;
+  std::vector<Real> weights;
+  for (const Item& it : cover) weights.push_back(it.weight);
+  std::sort(weights.begin(), weights.end());
+  table.least.assign(r + 1, 0);
+  for (int p = 1; p <= r; p++) table.least[p] = table.least[p - 1] + weights[p - 1];
+  int rhs = r - 1;
+  for (const Item& it : cover) add_term(cut, it, 1);
+  // Without fixed items no left-hand side past |cover| is ever asked for.
+  const bool whole = !fixed.empty();
+  std::vector<Item> later;  // too heavy beside the fixed items
+  for (const Item& it : outside) {
+    const Real left = room - it.weight + excess;
+    if (left < 0) {  // the item cannot be 1 (while the fixed items are)
+      if (whole) later.push_back(it);
+      continue;
+    }
+    const int a = rhs - table.reach(left);
+    if (a <= 0) continue;
+    add_term(cut, it, a);
+    if (whole) {
+      if (static_cast<int>(table.least.size()) + a > kLargestReach) return false;
+      table.add(a, it.weight);
+    } else {
+      for (int p = r; p >= 1; p--)
+        table.least[p] = std::min(table.least[p], table.least[std::max(0, p - a)] + it.weight);
+    }
+  }
+  std::sort(fixed.begin(), fixed.end(),
+            [](const Item& a, const Item& b) { return a.weight > b.weight; });
+  for (const Item& it : fixed) {
+    room += it.weight;
+    const int a = table.reach(room + excess) - rhs;
+    if (a <= 0) continue;
+    if (static_cast<int>(table.least.size()) + a > kLargestReach) return false;
+    add_term(cut, it, a);
+    rhs += a;
+    table.add(a, it.weight);
+  }
+  // The items that had no room beside the fixed ones, lifted up last on
+  // the whole capacity.
+  for (const Item& it : later) {
+    const Real left = room - it.weight + excess;
+    if (left < 0) continue;  // the item can never be 1
+    const int a = rhs - table.reach(left);
+    if (a <= 0) continue;
+    if (static_cast<int>(table.least.size()) + a > kLargestReach) return false;
+    add_term(cut, it, a);
+    table.add(a, it.weight);
+  }
+  cut.rhs += rhs;
+  return true;
+}
 
 }  // namespace
 
@@ -69,12 +182,6 @@ void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out,
     if (!binary) continue;
     // y_j = x_j for a positive coefficient, 1 - x_j for a negative one.
     Real capacity = side.rhs;
-    struct Item {
-      int column;
-      Real weight;
-      bool complemented;
-      Real value;  // y_j at the point
-    };
     std::vector<Item> items;
     Real total = 0;
     for (const CutTerm& t : side.terms) {
@@ -112,43 +219,20 @@ void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out,
         minimal.push_back(cover[k]);
       }
     }
-    const int r = static_cast<int>(minimal.size());
-    // Sequential lifting: each item outside the cover, those the point
-    // values most first, gets the coefficient r - 1 - (the most that the
-    // inequality so far can reach with that item at 1). least[p] is the
-    // least weight with which the inequality's items reach p (p = 0..r).
-    std::vector<Real> least(r + 1, 0);
-    std::vector<Real> weights;
-    for (const Item& it : minimal) weights.push_back(it.weight);
-    std::sort(weights.begin(), weights.end());
-    for (int p = 1; p <= r; p++) least[p] = least[p - 1] + weights[p - 1];
     std::vector<Item> outside;
     for (const Item& it : items)
       if (!in_cover[it.column]) outside.push_back(it);
     std::sort(outside.begin(), outside.end(), [](const Item& a, const Item& b) {
       return a.value != b.value ? a.value > b.value : a.weight > b.weight;
     });
+    // Items of the cover at one at the point are fixed there first, when
+    // the rest still covers what they leave (it does: the cover is one).
+    std::vector<Item> fixed, free_items;
+    for (const Item& it : minimal) (it.value >= 1 - kAtOne ? fixed : free_items).push_back(it);
     Cut cut;
-    cut.rhs = static_cast<Real>(r) - 1;
-    // y = 1 - x: coefficient -a on x and a moves to the right.
-    auto add_term = [&cut](const Item& it, int a) {
-      cut.terms.push_back(CutTerm{it.column, it.complemented ? Real(-a) : Real(a)});
-      if (it.complemented) cut.rhs -= a;
-    };
-    for (const Item& it : minimal) add_term(it, 1);
-    for (const Item& it : outside) {
-      // Counted as fitting with the excess given, so a coefficient is
-      // never larger than the item allows.
-      const Real room = capacity - it.weight + excess;
-      if (room < 0) continue;  // the item can never be 1
-      int reach = 0;
-      while (reach < r && least[reach + 1] <= room) reach++;
-      const int a = r - 1 - reach;
-      if (a <= 0) continue;
-      add_term(it, a);
-      for (int p = r; p >= 1; p--)
-        least[p] = std::min(least[p], least[std::max(0, p - a)] + it.weight);
-    }
+    if (fixed.empty() || free_items.empty() ||
+        !lift_cover(free_items, fixed, outside, capacity, excess, cut))
+      lift_cover(minimal, {}, outside, capacity, excess, cut);
     if (violation(cut, x) > kCoverViolation) out.push_back(std::move(cut));
   }
 }
