@@ -558,11 +558,13 @@ void set_search(lp_model* lp, short search);
 // fails with "Unknown LP method %d".
 void set_lp_method(lp_model* lp, short method);
 // Switches the best-bound search's presolve on (TRUE, the default) or off.
-// On a model with integer columns (not scaled) the search then runs on a
-// reduced copy: fixed and empty columns out, singleton rows made bounds,
-// bounds implied by the rows (integer bounds rounded), coefficients of
-// binary columns tightened, parallel and never-binding rows merged or
-// dropped, free continuous columns with one entry solved for. The model
+// On a model with integer columns the search then runs on a reduced copy
+// (a scaled model's rows read in their own terms, the copy's rows scaled by
+// the powers of 2 nearest the model's factors): fixed and empty columns
+// out, singleton rows made bounds, bounds implied by the rows (integer
+// bounds rounded), coefficients of binary columns tightened, parallel and
+// never-binding rows merged or dropped, free continuous columns with one
+// entry solved for. The model
 // itself is never changed; best_solution (values, row activities,
 // objective) is that of the model as built, checked against its rows,
 // bounds and integer marks. duals of removed rows are 0 (for singleton rows
@@ -573,13 +575,13 @@ void set_lp_method(lp_model* lp, short method);
 // presolve_nonzeros_removed tell what it took out.
 void set_presolve(lp_model* lp, short presolve);
 // Switches the best-bound search's cut rounds at the root on (TRUE, the
-// default) or off (FALSE). On a model with integer columns (not scaled) the
-// search works on a copy; before it branches, rounds of knapsack covers,
-// cliques, mixed-integer rounding, flow covers and Gomory mixed-integer cuts
-// from the dual method's optimal tableau that cut off the root LP's optimum
-// are added to that copy as rows, until the bound stops moving; the cut
-// rows slack at the end are taken out again. cuts_added tells how many
-// stay.
+// default) or off (FALSE). On a model with integer columns the search works
+// on a copy (scaled as for presolve); before it branches, rounds of
+// knapsack covers, cliques, mixed-integer rounding, flow covers and Gomory
+// mixed-integer cuts from the dual method's optimal tableau that cut off
+// the root LP's optimum are added to that copy as rows, until the bound
+// stops moving; the cut rows slack at the end are taken out again.
+// cuts_added tells how many stay.
 void set_cuts(lp_model* lp, short cuts);
 // Turns the best-bound search's primal heuristics on (TRUE, the default) or
 // off: diving and a feasibility pump after the root LP, a local search
