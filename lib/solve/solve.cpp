@@ -72,7 +72,6 @@ int settle_unbounded_milp(lp_model* lp) {
   copy->basis_ok = FALSE;
   const int found = solve(copy);
   lp->broken_off = copy->broken_off;
-  lp->iterations_total += copy->iterations_total;
   delete_lp(copy);
   set_globals(lp);
   if (found == STAT_OPTIMUM) return STAT_UNBOUNDED;
