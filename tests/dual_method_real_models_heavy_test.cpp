@@ -4,7 +4,7 @@
 // rows and bounds; and the engine by itself on the same LP with its rows
 // and columns in reverse order. forplan, as the fixed-column reader reads
 // it (row names cut at a blank), is infeasible. Then MIPLIB models through
-// both searches on the dual method.
+// both searches on the dual method, and their relaxations scaled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dual_simplex.h"
+#include "solver.h"
 #include "solver_fixtures.h"
 #include "test_support.h"
 
@@ -160,6 +161,38 @@ TEST(DualMethodMiplib, BothSearchesReachTheKnownOptimum) {
           << d(lp->best_solution[0]) << " against " << known;
       delete_lp(lp);
     }
+  }
+}
+
+// A model with integer columns, scaled, has row factors only, the
+// objective's among them: the dual method solves its relaxation in about
+// the iterations it takes unscaled, to the same optimum (10teams, whose
+// costs the objective's factor shrinks to 0.076 of theirs, once took
+// 140,000 iterations instead of 1,200).
+TEST(DualMethodMiplib, AScaledRelaxationTakesAboutTheUnscaledIterations) {
+  if (!have_data()) GTEST_SKIP() << "no model folder";
+  for (const char* name : {"10teams", "misc07", "p0201", "bell5", "vpm1"}) {
+    SCOPED_TRACE(name);
+    int iterations[2] = {0, 0};
+    double objective[2] = {0, 0};
+    for (const bool scaled : {false, true}) {
+      lp_model* lp = read_model(data_dir() + "/miplib3/" + name + ".mps");
+      ASSERT_NE(lp, nullptr);
+      if (scaled) auto_scale(lp);
+      set_search(lp, SEARCH_BEST_BOUND);
+      set_globals(lp);
+      CaptureStderr();
+      Isvalid(lp);
+      std::vector<Real> up(Orig_upbo, Orig_upbo + Sum + 1), low(Orig_lowbo, Orig_lowbo + Sum + 1);
+      const int status = solve_node_lp(up.data(), low.data(), Basis, Lower, Bas);
+      GetCapturedStderr();
+      ASSERT_EQ(status, STAT_OPTIMUM) << scaled;
+      iterations[scaled] = lp->iteration_count;
+      objective[scaled] = d(Solution[0]);
+      delete_lp(lp);
+    }
+    EXPECT_LE(iterations[1], 2 * iterations[0] + 100) << iterations[0];
+    EXPECT_LT(relative_error(objective[1], objective[0]), 1e-9);
   }
 }
 

@@ -76,13 +76,18 @@ DualNode& node() {
   return state;
 }
 
-// The engine scales the matrix itself, but takes the costs as they come:
-// it gets the objective in the model's own units, its row's scale factor
-// taken out, so that a caller's scaling does not change its path (on
-// 10teams, whose objective a factor of 0.076 shrinks, its first relaxation
-// took 140,000 dual iterations instead of 1,200). Its duals are turned
-// back into the stored units of the objective.
-Real objective_factor() { return Lp->scaling_active ? Lp->scale[0] : 1; }
+// The engine scales the matrix itself, but takes the costs as they come.
+// Where only rows are scaled (every model with integer columns), the
+// objective row's factor merely shrinks or stretches all the costs: the
+// engine gets them in the model's own units, that factor taken out, so
+// that a caller's scaling does not change its path (on 10teams, whose
+// costs a factor of 0.076 shrinks, the first relaxation took 140,000 dual
+// iterations instead of 1,200). Its duals are turned back into the stored
+// units of the objective. Where the columns are scaled too, the
+// objective's factor is part of one balance with theirs and stays (taken
+// out, etamacro's optimum failed its check).
+bool own_objective() { return Lp->scaling_active && !Lp->cols_scaled; }
+Real objective_factor() { return own_objective() ? Lp->scale[0] : 1; }
 
 double as_bound(Real b) {
   if (b >= Infinite) return kNone;
@@ -111,7 +116,7 @@ void copy_lp(DualNode& s, LpData& lp, const Real* upbo, const Real* lowbo) {
       const int i = Mat[k].row_nr;
       const double a = static_cast<double>(Mat[k].value);
       if (i == 0) {
-        lp.cost[j - 1] += Lp->scaling_active ? static_cast<double>(Mat[k].value / objective) : a;
+        lp.cost[j - 1] += own_objective() ? static_cast<double>(Mat[k].value / objective) : a;
         s.objective_entry.push_back(k);
         s.objective_column.push_back(j);
         s.objective_value.push_back(Mat[k].value);
@@ -253,7 +258,7 @@ int run(DualNode& s, const Real* upbo, const Real* lowbo) {
     case DualStatus::optimal:
       fill_solution(r, upbo, lowbo, Solution);
       s.row_dual = r.row_dual;
-      if (Lp->scaling_active)
+      if (own_objective())
         for (double& y : s.row_dual) y *= static_cast<double>(objective_factor());
       s.duals_ready = true;
       if (!optimum_proven(upbo, lowbo)) {
