@@ -8,6 +8,7 @@
 #
 # Usage: bench/miplib_cuts_table.sh [TABSOLVE] [MODEL_DIR]
 #   LIMIT=60 (default)  MODELS="p0033 vpm1" (default: every model of optima.tsv)
+#   ARGS="--scale" (default none): more options for each of our runs
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tabsolve=${1:-$here/../build/bin/tabsolve}
@@ -27,7 +28,8 @@ run_ours() {  # cuts-option file optimum
   local start status seconds
   start=$(date +%s%N)
   set +e
-  "$tabsolve" "$1" --verbose --time-limit "$limit" "$2" > "$work/out.txt" 2> "$work/err.txt"
+  # shellcheck disable=SC2086  # ARGS is a list of options
+  "$tabsolve" "$1" --verbose --time-limit "$limit" ${ARGS:-} "$2" > "$work/out.txt" 2> "$work/err.txt"
   status=$?
   set -e
   seconds=$(seconds_since "$start")
