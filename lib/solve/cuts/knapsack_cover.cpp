@@ -26,6 +26,11 @@ constexpr Real kAtOne = 1e-9;
 // coefficients, plus one); a cover whose down-lifting would need more is
 // lifted up only.
 constexpr int kLargestReach = 4096;
+// Nor is a cover lifted down where the items to lift times the longest
+// table they could make pass this: on nw04's rows of 2,400 columns (an
+// equality's >= side is a cover of every column, all but a few at one) the
+// rounds took six times as long, for a cut no stronger than the row.
+constexpr long kLiftingWork = 200000;
 
 // An item of a knapsack over y_j in [0, 1] (y_j = x_j, or 1 - x_j for a
 // negative coefficient).
@@ -44,10 +49,13 @@ void add_term(Cut& cut, const Item& it, int a) {
 }
 
 // The least weight with which the inequality's items reach each left-hand
-// side p (least[p], p = 0 .. the sum of the coefficients), kept exact as
-// items join it.
+// side p (least[p]), kept exact as items join it, for every p whose least
+// weight is at most `limit`, the largest room ever asked about: the others
+// (never the answer to reach) are left out, so a row of thousands of
+// columns keeps a short table.
 struct ReachTable {
   std::vector<Real> least;
+  Real limit;
   // The largest left-hand side the items reach within `room`.
   int reach(Real room) const {
     int p = 0;
@@ -59,6 +67,7 @@ struct ReachTable {
     least.resize(top + a + 1, std::numeric_limits<Real>::infinity());
     for (int p = top + a; p >= 1; p--)
       least[p] = std::min(least[p], least[std::max(0, p - a)] + weight);
+    while (least.size() > 1 && least.back() > limit) least.pop_back();
   }
 };
 
@@ -80,6 +89,7 @@ bool lift_cover(const std::vector<Item>& cover, std::vector<Item> fixed,
   for (const Item& it : fixed) room -= it.weight;
   const int r = static_cast<int>(cover.size());
   ReachTable table;
+  table.limit = capacity + excess;
   std::vector<Real> weights;
   for (const Item& it : cover) weights.push_back(it.weight);
   std::sort(weights.begin(), weights.end());
@@ -229,8 +239,10 @@ void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out,
     // the rest still covers what they leave (it does: the cover is one).
     std::vector<Item> fixed, free_items;
     for (const Item& it : minimal) (it.value >= 1 - kAtOne ? fixed : free_items).push_back(it);
+    const long work = static_cast<long>(fixed.size() + outside.size()) *
+                      std::min<long>(kLargestReach, static_cast<long>(items.size()) + 1);
     Cut cut;
-    if (fixed.empty() || free_items.empty() ||
+    if (fixed.empty() || free_items.empty() || work > kLiftingWork ||
         !lift_cover(free_items, fixed, outside, capacity, excess, cut))
       lift_cover(minimal, {}, outside, capacity, excess, cut);
     if (violation(cut, x) > kCoverViolation) out.push_back(std::move(cut));
