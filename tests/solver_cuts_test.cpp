@@ -365,26 +365,38 @@ TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
 TEST(CutRounds, SharedModelsReachTheirKnownOptimaWithCuts) {
   SKIP_IF_HEAVY_EXCLUDED();
   if (!have_data()) GTEST_SKIP() << "no model folder";
-  // Models whose root gets covers and rounding cuts kept.
+  // Models whose root gets covers and rounding cuts kept, as read and
+  // scaled; and 10teams scaled, whose cliques and Gomory cuts prove it in
+  // a few seconds (without them it stopped at the 60 s limit).
   const struct {
     const char* name;
     double optimum;
-  } models[] = {{"p0033", 3089}, {"gt2", 21166}, {"lseu", 1120}, {"mod008", 307}};
+    bool unscaled_too;
+  } models[] = {{"p0033", 3089, true},
+                {"gt2", 21166, true},
+                {"lseu", 1120, true},
+                {"mod008", 307, true},
+                {"10teams", 924, false}};
   for (const auto& m : models) {
-    FILE* in = std::fopen((data_dir() + "/miplib3/" + m.name + ".mps").c_str(), "r");
-    ASSERT_NE(in, nullptr);
-    CaptureStderr();
-    lp_model* lp = read_mps(in, FALSE);
-    std::fclose(in);
-    const int rows = lp->rows;
-    set_search(lp, SEARCH_BEST_BOUND);
-    set_cuts(lp, TRUE);
-    ASSERT_EQ(solve(lp), STAT_OPTIMUM) << m.name;
-    GetCapturedStderr();
-    EXPECT_GT(lp->cuts_added, 0) << m.name;
-    EXPECT_EQ(lp->rows, rows) << m.name;
-    EXPECT_NEAR(d(lp->best_solution[0]), m.optimum, 1e-6 * m.optimum) << m.name;
-    delete_lp(lp);
+    for (const bool scaled : {false, true}) {
+      if (!scaled && !m.unscaled_too) continue;
+      FILE* in = std::fopen((data_dir() + "/miplib3/" + m.name + ".mps").c_str(), "r");
+      ASSERT_NE(in, nullptr);
+      CaptureStderr();
+      lp_model* lp = read_mps(in, FALSE);
+      std::fclose(in);
+      const int rows = lp->rows;
+      if (scaled) auto_scale(lp);
+      set_search(lp, SEARCH_BEST_BOUND);
+      set_cuts(lp, TRUE);
+      ASSERT_EQ(solve(lp), STAT_OPTIMUM) << m.name << (scaled ? " scaled" : "");
+      GetCapturedStderr();
+      EXPECT_GT(lp->cuts_added, 0) << m.name << (scaled ? " scaled" : "");
+      EXPECT_EQ(lp->rows, rows) << m.name;
+      EXPECT_NEAR(d(lp->best_solution[0]), m.optimum, 1e-6 * m.optimum)
+          << m.name << (scaled ? " scaled" : "");
+      delete_lp(lp);
+    }
   }
 }
 
