@@ -151,6 +151,9 @@ HeuristicOffer PrimalHeuristics::suggest(HeuristicEvent event, const Real* up, c
   if (!engine.set_basis(engine_basis(bas, lower))) engine.set_slack_basis();
   if (solve_within(engine, budget) != DualStatus::optimal) return offer;
   const std::vector<double> root = engine.result().col_value;
+  const DualResult root_result = engine.result();
+  budget.root = &root_result;
+  budget.root_objective = objective_of(view, root);
 
   FoundPoint best;
   const char* source = "";

@@ -35,6 +35,10 @@ struct HeuristicBudget {
   long iterations = 0;
   double cutoff = std::numeric_limits<double>::infinity();
   bool (*break_off)(void* data) = nullptr;
+  // The LP the heuristics start from (its result and objective), when
+  // given: its reduced costs fix columns once a point sets the cutoff.
+  const DualResult* root = nullptr;
+  double root_objective = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -54,6 +58,14 @@ double objective_of(const MilpView& view, const std::vector<double>& x);
 void round_integers(const MilpView& view, std::vector<double>& x);
 // x is integral in every integer column.
 bool is_integral(const MilpView& view, const std::vector<double>& x);
+// Reduced-cost fixing by the budget's root LP: an integer column nonbasic at
+// a bound there, whose reduced cost shows that moving it t units raises the
+// objective past the cutoff, gets its far bound in lo/hi pulled in to what
+// can still beat it (only points that cannot are lost). The columns whose
+// bounds moved are appended to `changed`.
+void fix_by_root_reduced_costs(const MilpView& view, const HeuristicBudget& budget,
+                               std::vector<double>& lo, std::vector<double>& hi,
+                               std::vector<int>& changed);
 // The columns of view solved with its integer columns fixed at the values of
 // x (already integral), from the engine's last basis, with the engine's
 // bounds and costs restored afterwards: the point and its objective when

@@ -150,6 +150,10 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
     const Real x = sol[v];
+    const Real low = stored::column_low(v, lowbo, s), up = stored::column_up(v, upbo, s);
+    // A column fixed at 0 and standing there adds nothing to any sum, and
+    // passes whatever its reduced cost (most of a MILP node's columns).
+    if (x == 0 && low == 0 && up == 0) continue;
     Real d = 0;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
@@ -163,7 +167,6 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
         d -= pi[i] * a;
       }
     }
-    const Real low = stored::column_low(v, lowbo, s), up = stored::column_up(v, upbo, s);
     const bool open = d != 0 && !(std::fabs(d > 0 ? low : up) < Infinite);
     effect += reach(d, x, low, up, open ? column_room(j, x, rows, s) : 0);
     if (g.add(d, x, low, up)) continue;
