@@ -38,6 +38,12 @@ constexpr int kDives = 2;
 constexpr int kPumpRounds = 50;
 constexpr int kLocalNodes = 200;
 constexpr int kLocalSearches = 5;
+// The nonzeros the solves may visit (passes over the matrix times its
+// nonzeros), at the root and per local search: about a second of pricing.
+// Only wide models reach them (the shared models below 20,000 columns and
+// the generated ones stay within their iterations).
+constexpr double kRootWork = 2e8;
+constexpr double kLocalWork = 1e8;
 
 double as_bound(Real b, Real unit) {
   if (b >= Infinite) return kNone;
@@ -143,6 +149,8 @@ HeuristicOffer PrimalHeuristics::suggest(HeuristicEvent event, const Real* up, c
                                      std::max(kRootFloor, root_iterations_))
                           : std::min(kLocalIterations + kLocalIterationsPerRow * Rows,
                                      std::max(kLocalFloor, root_iterations_ / 2));
+  const double nonzeros = std::max<double>(1, static_cast<double>(view.lp.value.size()));
+  budget.passes = (event == HeuristicEvent::root ? kRootWork : kLocalWork) / nonzeros;
   if (std::fabs(incumbent_key) < Infinite)
     budget.cutoff = static_cast<double>(incumbent_key -
                                         kImprovement * std::max<Real>(1, std::fabs(incumbent_key)));

@@ -35,6 +35,11 @@ struct HeuristicBudget {
   long iterations = 0;
   double cutoff = std::numeric_limits<double>::infinity();
   bool (*break_off)(void* data) = nullptr;
+  // Passes over the matrix its solves may make: an iteration prices the
+  // columns once, a solve's set-up and end cost a few more. On a wide model
+  // a dive step of one iteration costs as much as many iterations of a
+  // narrow one, and the iterations alone no longer bound the time.
+  double passes = std::numeric_limits<double>::infinity();
   // The LP the heuristics start from (its result and objective), when
   // given: its reduced costs fix columns once a point sets the cutoff.
   const DualResult* root = nullptr;

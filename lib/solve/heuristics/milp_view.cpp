@@ -17,6 +17,10 @@ constexpr double kAbsoluteFloor = 1e-9;
 // one shift (a row must stop it first, or the LP was unbounded).
 constexpr double kLongestShift = 1e9;
 constexpr double kNoBound = std::numeric_limits<double>::infinity();
+// What a solve costs beyond its iterations, in passes over the matrix: the
+// reduced costs and the basic values at its start and end, and the
+// perturbation's.
+constexpr double kPassesPerSolve = 4;
 
 double tolerance(double magnitude) {
   return std::max(kAbsoluteFloor, kRelativeTolerance * magnitude);
@@ -104,13 +108,16 @@ void round_integers(const MilpView& view, std::vector<double>& x) {
 }
 
 DualStatus solve_within(DualSimplex& engine, HeuristicBudget& budget) {
-  if (budget.iterations <= 0) return DualStatus::limit;
+  if (budget.iterations <= 0 || budget.passes < 1) return DualStatus::limit;
   DualOptions options;
   options.iteration_limit = budget.iterations;
+  if (budget.passes < static_cast<double>(budget.iterations))
+    options.iteration_limit = std::max<long>(1, static_cast<long>(budget.passes));
   options.break_off = budget.break_off;
   options.skip_fixed_columns = true;  // dives and local searches fix columns by the thousand
   const DualStatus status = engine.solve(options);
   budget.iterations -= std::max<long>(1, engine.result().iterations);
+  budget.passes -= static_cast<double>(engine.result().iterations) + kPassesPerSolve;
   return status;
 }
 
