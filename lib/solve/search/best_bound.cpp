@@ -19,7 +19,10 @@
 //   node's bound rounds up to a multiple of g and a node is dropped unless
 //   it can beat the incumbent by at least g;
 // - reduced-cost fixing pulls in the bounds of nonbasic integer columns
-//   that cannot move far without losing to the incumbent;
+//   that cannot move far without losing to the incumbent: at each node for
+//   its subtree, and with the root LP's reduced costs (kept) for the whole
+//   search again after every better incumbent (on a set partitioning model
+//   most columns; the dual method then prices only the others);
 // - branching uses pseudo-costs (most fractional until observations exist);
 // - at the root, a rounding of the relaxation with the integer columns
 //   fixed and the rest re-solved offers a first incumbent.
