@@ -298,11 +298,11 @@ void expect_relations_hold(lp_model* lp, const std::vector<ImpliedBound>& table,
 
 }  // namespace
 
-// Models where a bound on a column follows from a binary only through two
-// rows and integer rounding, so the LP optimum passes it: probing must
-// find the relation, and its cut must cut the optimum off and hold at every
-// integer point (column 1 the binary z; an integer w; a continuous x or a
-// binary y).
+// Models where a bound on an integer column follows from a binary only
+// through integer rounding, so the LP optimum passes it: probing must find
+// the relation, its cut must cut the optimum off, and every relation and
+// cut must hold at every integer point (column 1 the binary z; an integer
+// w; a continuous x or a binary y that w bounds in turn).
 TEST(CutSeparators, ImpliedBoundsFromProbingCutOffTheLpOptimum) {
   struct Case {
     const char* what;
@@ -312,14 +312,14 @@ TEST(CutSeparators, ImpliedBoundsFromProbingCutOffTheLpOptimum) {
     int continuous;          // its upper bound in `upper`
   };
   const std::vector<Case> cases = {
-      // z = 1 leaves w <= 1/2, so w = 0 and x <= 2w = 0: x <= 4 - 4z.
-      {"upper bound on a continuous column", "4 0 1",
+      // z = 1 leaves w <= 1/2, so w = 0 (and x <= 2w = 0): w <= 2 - 2z.
+      {"upper bound on an integer column", "4 0 1",
        {{"3 2 0", ROW_LE, 4}, {"0 -2 1", ROW_LE, 0}}, {0, 1, 2, 10}, 3},
-      // z = 1 asks w >= 1/2, so w >= 1 and x >= 3w >= 3: x >= 3z.
-      {"lower bound on a continuous column", "1 0 -0.4",
+      // z = 1 asks w >= 1/2, so w >= 1 (and x >= 3w >= 3): w >= z.
+      {"lower bound on an integer column", "1 0 -0.4",
        {{"-1 2 0", ROW_GE, 0}, {"0 -3 1", ROW_GE, 0}}, {0, 1, 3, 10}, 3},
       // z = 1 leaves w <= 1/2, so w = 0 and the binary y <= w is 0: y <= 1 - z.
-      {"two binaries in conflict", "1 0 1",
+      {"two binaries in conflict through a third", "1 0 1",
        {{"2 2 0", ROW_LE, 3}, {"0 -1 1", ROW_LE, 0}}, {0, 1, 1, 1}, 0},
   };
   for (const Case& c : cases) {
@@ -479,6 +479,24 @@ TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
   EXPECT_EQ(d(lp->best_solution[0]), 2.5);
   EXPECT_EQ(lp->cuts_added, 0);
   EXPECT_GT(with_cuts, 0);
+  delete_lp(lp);
+}
+
+TEST(CutRounds, TheRoundsAddImpliedBoundCutsFromProbing) {
+  // z = 1 leaves w <= 1/2, so w = 0 and y <= w is 0: the LP's z = 1,
+  // w = y = 1/2 (worth 1.5) passes y <= 1 - z, which no single row states;
+  // with it (and the cover z + w <= 1) the bound is the optimum. (A cost of
+  // 1.01 on z gives no objective step that would round 1.51 and 1.01 alike.)
+  lp_model* lp = binary_model(3, "1.01 0 1", {{"2 2 0", ROW_LE, 3}, {"0 -1 1", ROW_LE, 0}});
+  set_search(lp, SEARCH_BEST_BOUND);
+  set_presolve(lp, FALSE);
+  lp->verbose = TRUE;
+  CaptureStderr();
+  ASSERT_EQ(solve(lp), STAT_OPTIMUM);
+  const std::string err = GetCapturedStderr();
+  EXPECT_NEAR(d(lp->best_solution[0]), 1.01, 1e-9);
+  EXPECT_NE(err.find("flow cover, 1 implied bounds\n"), std::string::npos) << err;
+  EXPECT_EQ(lp->rows, 2);
   delete_lp(lp);
 }
 

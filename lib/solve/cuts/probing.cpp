@@ -8,7 +8,6 @@
 // integer column holds whatever z is.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "cuts.h"
@@ -19,6 +18,9 @@ namespace {
 constexpr long kWorkPerNonzero = 5;
 constexpr long kLeastWork = 200000;
 constexpr int kMaxProbes = 2000;
+// Probing stops after this many probes in a row found nothing (no bound,
+// no relation): where the first ones find nothing, the rest seldom do.
+constexpr int kFruitlessProbes = 4;
 // Waves of rows propagated after setting a binary.
 constexpr int kPasses = 4;
 // A row side passed by more than this (relative to 1 + |side|) is impossible.
@@ -32,6 +34,13 @@ constexpr Real kLeastContinuousMove = 1e-3;
 constexpr Real kBoundSlack = 1e-7;
 // Activities with a term beyond this are not used (cancellation).
 constexpr Real kLargestTerm = 1e9;
+// Relations on continuous columns: the bounds a binary's values imply on
+// them come from the rows' linear combinations alone, without rounding;
+// on the generated facility models their cuts raised the root bound by
+// 0.02% while crowding out Gomory cuts, and the nodes tripled (4 -> 13,
+// 4 -> 20). On integer columns the rounding under each value gives what
+// the LP does not see (egout: 34 nodes -> 2).
+constexpr bool kContinuousRelations = false;
 // The table holds at most this many relations.
 constexpr std::size_t kMaxRelations = 100000;
 
@@ -67,8 +76,9 @@ class Prober {
     long entries = 0;
     for (int j = 1; j <= Columns; j++) entries += Col_end[j] - Col_end[j - 1];
     budget_ = std::max(kLeastWork, kWorkPerNonzero * entries);
+    int fruitless = 0;
     for (const int z : probe_order(x)) {
-      if (work_ >= budget_ || result.probed >= kMaxProbes) break;
+      if (work_ >= budget_ || result.probed >= kMaxProbes || fruitless >= kFruitlessProbes) break;
       if (glow_[z] == gup_[z]) continue;  // fixed by an earlier probe
       result.probed++;
       Side zero, one;
@@ -80,9 +90,10 @@ class Prober {
       }
       if (!zero.feasible || !one.feasible) {
         make_global(one.feasible ? one : zero);
+        fruitless = 0;
         continue;
       }
-      relate(z, zero, one, result);
+      fruitless = relate(z, zero, one, result) ? 0 : fruitless + 1;
     }
     result.work = work_;
     for (int j = 1; j <= Columns; j++)
@@ -193,10 +204,12 @@ class Prober {
     work_ += end - begin;
     Real least = 0, most = 0;
     int least_open = 0, most_open = 0;  // terms with an infinite bound
+    Real widest = 0;                    // the largest |a| (up - low)
     for (int e = begin; e < end; e++) {
       const CutTerm& t = index_.entries[e];
       const Real lo = t.coef > 0 ? low_[t.column] : up_[t.column];
       const Real hi = t.coef > 0 ? up_[t.column] : low_[t.column];
+      widest = std::max(widest, std::fabs(t.coef) * (up_[t.column] - low_[t.column]));
       if (std::fabs(lo) >= Infinite) least_open++;
       else if (std::fabs(t.coef * lo) > kLargestTerm) return true;
       else least += t.coef * lo;
@@ -209,8 +222,10 @@ class Prober {
       return false;
     if (most_open == 0 && s.low > -Infinite && most < s.low - kFeasibilityTolerance * (1 + std::fabs(s.low)))
       return false;
-    const bool use_up = s.up < Infinite && least_open <= 1;
-    const bool use_low = s.low > -Infinite && most_open <= 1;
+    // A side with more room than any one term spans moves no bound.
+    const bool use_up = s.up < Infinite && (least_open == 1 || (least_open == 0 && s.up - least < widest));
+    const bool use_low =
+        s.low > -Infinite && (most_open == 1 || (most_open == 0 && most - s.low < widest));
     if (!use_up && !use_low) return true;
     for (int e = begin; e < end; e++) {
       const CutTerm t = index_.entries[e];
@@ -266,7 +281,10 @@ class Prober {
       }
   }
 
-  void relate(int z, const Side& zero, const Side& one, ProbingResult& result) {
+  // Records the relations of one probe; FALSE when it found nothing.
+  bool relate(int z, const Side& zero, const Side& one, ProbingResult& result) {
+    const std::size_t relations = result.relations.size();
+    bool tightened = false;
     // Each column moved by either side, with its bounds under both.
     struct Both {
       Real low0, up0, low1, up1;
@@ -291,15 +309,20 @@ class Prober {
       if (y == z) continue;
       if (Must_be_int[Rows + y]) {
         // What both values imply holds for the model.
-        glow_[y] = low_[y] = std::max(glow_[y], std::min(b.low0, b.low1));
-        gup_[y] = up_[y] = std::min(gup_[y], std::max(b.up0, b.up1));
+        const Real low = std::max(glow_[y], std::min(b.low0, b.low1));
+        const Real up = std::min(gup_[y], std::max(b.up0, b.up1));
+        tightened = tightened || low != glow_[y] || up != gup_[y];
+        glow_[y] = low_[y] = low;
+        gup_[y] = up_[y] = up;
       }
       if (result.relations.size() >= kMaxRelations) continue;
+      if (!kContinuousRelations && !Must_be_int[Rows + y]) continue;
       if (b.up0 < Infinite && b.up1 < Infinite && std::min(b.up0, b.up1) < gup_[y])
         result.relations.push_back(ImpliedBound{y, z, true, b.up0, b.up1 - b.up0});
       if (b.low0 > -Infinite && b.low1 > -Infinite && std::max(b.low0, b.low1) > glow_[y])
         result.relations.push_back(ImpliedBound{y, z, false, b.low0, b.low1 - b.low0});
     }
+    return tightened || result.relations.size() > relations;
   }
 };
 
