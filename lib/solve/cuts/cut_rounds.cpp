@@ -277,7 +277,8 @@ int run_root_cut_rounds() {
     if (integral_point(x)) break;
     const int room = std::min(kMaxCutsPerRound, most - (Rows - model_rows));
     if (room <= 0) break;
-    const std::vector<Candidate> cuts = select_cuts(x, room, model_rows, densest, probing.relations, pool);
+    const std::vector<Candidate> cuts =
+        select_cuts(x, room, model_rows, densest, probing.relations, pool);
     if (cuts.empty()) break;
     // The basis before the round: exact again if its cuts are taken back.
     const int old_rows = Rows, old_sum = Sum;

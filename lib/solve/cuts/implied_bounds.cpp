@@ -20,6 +20,7 @@ void separate_implied_bounds(const std::vector<ImpliedBound>& table, const std::
     cut.terms.push_back(CutTerm{r.column, sign});
     if (r.slope != 0) cut.terms.push_back(CutTerm{r.binary, -sign * r.slope});
     cut.rhs = sign * r.base;
-    if (violation(cut, x) > kImpliedViolation * (1 + std::fabs(r.base))) out.push_back(std::move(cut));
+    if (violation(cut, x) > kImpliedViolation * (1 + std::fabs(r.base)))
+      out.push_back(std::move(cut));
   }
 }

@@ -122,7 +122,7 @@ class Prober {
   std::vector<int> stamp_;        // which probe last moved a column
   std::vector<int> slot_;
   int probe_id_ = 0;
-  std::vector<int> moved_;        // columns moved by the current probe
+  std::vector<int> moved_;  // columns moved by the current probe
   std::vector<char> queued_;
   long work_ = 0, budget_ = 0;
 
@@ -140,7 +140,8 @@ class Prober {
       if (is_binary(j))
         c.push_back(Candidate{j, std::fabs(x[j] - Real(0.5)), Col_end[j] - Col_end[j - 1]});
     std::sort(c.begin(), c.end(), [](const Candidate& a, const Candidate& b) {
-      const bool fa = a.distance < 0.5 - kIntegerTolerance, fb = b.distance < 0.5 - kIntegerTolerance;
+      const bool fa = a.distance < 0.5 - kIntegerTolerance,
+                 fb = b.distance < 0.5 - kIntegerTolerance;
       if (fa != fb) return fa;
       if (fa && a.distance != b.distance) return a.distance < b.distance;
       if (a.length != b.length) return a.length > b.length;
@@ -165,7 +166,8 @@ class Prober {
       Real u = integer ? std::floor(static_cast<double>(value + kIntegerTolerance))
                        : value + kBoundSlack * (1 + std::fabs(value));
       if (!(u < up_[j])) return true;
-      if (!integer && up_[j] < Infinite && u > up_[j] - kLeastContinuousMove * (1 + std::fabs(up_[j])))
+      if (!integer && up_[j] < Infinite &&
+          u > up_[j] - kLeastContinuousMove * (1 + std::fabs(up_[j])))
         return true;
       if (u < low_[j]) {
         if (u < low_[j] - kFeasibilityTolerance * (1 + std::fabs(low_[j]))) return false;
@@ -210,20 +212,29 @@ class Prober {
       const Real lo = t.coef > 0 ? low_[t.column] : up_[t.column];
       const Real hi = t.coef > 0 ? up_[t.column] : low_[t.column];
       widest = std::max(widest, std::fabs(t.coef) * (up_[t.column] - low_[t.column]));
-      if (std::fabs(lo) >= Infinite) least_open++;
-      else if (std::fabs(t.coef * lo) > kLargestTerm) return true;
-      else least += t.coef * lo;
-      if (std::fabs(hi) >= Infinite) most_open++;
-      else if (std::fabs(t.coef * hi) > kLargestTerm) return true;
-      else most += t.coef * hi;
+      if (std::fabs(lo) >= Infinite)
+        least_open++;
+      else if (std::fabs(t.coef * lo) > kLargestTerm)
+        return true;
+      else
+        least += t.coef * lo;
+      if (std::fabs(hi) >= Infinite)
+        most_open++;
+      else if (std::fabs(t.coef * hi) > kLargestTerm)
+        return true;
+      else
+        most += t.coef * hi;
     }
     const RowSides& s = sides_[i];
-    if (least_open == 0 && s.up < Infinite && least > s.up + kFeasibilityTolerance * (1 + std::fabs(s.up)))
+    if (least_open == 0 && s.up < Infinite &&
+        least > s.up + kFeasibilityTolerance * (1 + std::fabs(s.up)))
       return false;
-    if (most_open == 0 && s.low > -Infinite && most < s.low - kFeasibilityTolerance * (1 + std::fabs(s.low)))
+    if (most_open == 0 && s.low > -Infinite &&
+        most < s.low - kFeasibilityTolerance * (1 + std::fabs(s.low)))
       return false;
     // A side with more room than any one term spans moves no bound.
-    const bool use_up = s.up < Infinite && (least_open == 1 || (least_open == 0 && s.up - least < widest));
+    const bool use_up =
+        s.up < Infinite && (least_open == 1 || (least_open == 0 && s.up - least < widest));
     const bool use_low =
         s.low > -Infinite && (most_open == 1 || (most_open == 0 && most - s.low < widest));
     if (!use_up && !use_low) return true;
