@@ -19,8 +19,10 @@ constexpr long kWorkPerNonzero = 5;
 constexpr long kLeastWork = 200000;
 constexpr int kMaxProbes = 2000;
 // Probing stops after this many probes in a row found nothing (no bound,
-// no relation): where the first ones find nothing, the rest seldom do.
+// no relation that the root LP's point violates by kUsefulViolation,
+// relative): where the first ones find nothing, the rest seldom do.
 constexpr int kFruitlessProbes = 4;
+constexpr Real kUsefulViolation = 1e-6;
 // Waves of rows propagated after setting a binary.
 constexpr int kPasses = 4;
 // A row side passed by more than this (relative to 1 + |side|) is impossible.
@@ -93,7 +95,7 @@ class Prober {
         fruitless = 0;
         continue;
       }
-      fruitless = relate(z, zero, one, result) ? 0 : fruitless + 1;
+      fruitless = relate(z, zero, one, x, result) ? 0 : fruitless + 1;
     }
     result.work = work_;
     for (int j = 1; j <= Columns; j++)
@@ -292,8 +294,10 @@ class Prober {
       }
   }
 
-  // Records the relations of one probe; FALSE when it found nothing.
-  bool relate(int z, const Side& zero, const Side& one, ProbingResult& result) {
+  // Records the relations of one probe; FALSE when it found nothing useful
+  // at x.
+  bool relate(int z, const Side& zero, const Side& one, const std::vector<Real>& x,
+              ProbingResult& result) {
     const std::size_t relations = result.relations.size();
     bool tightened = false;
     // Each column moved by either side, with its bounds under both.
@@ -333,7 +337,12 @@ class Prober {
       if (b.low0 > -Infinite && b.low1 > -Infinite && std::max(b.low0, b.low1) > glow_[y])
         result.relations.push_back(ImpliedBound{y, z, false, b.low0, b.low1 - b.low0});
     }
-    return tightened || result.relations.size() > relations;
+    for (std::size_t r = relations; r < result.relations.size() && !tightened; r++) {
+      const ImpliedBound& b = result.relations[r];
+      const Real excess = (b.upper ? 1 : -1) * (x[b.column] - (b.base + b.slope * x[b.binary]));
+      tightened = excess > kUsefulViolation * (1 + std::fabs(b.base));
+    }
+    return tightened;
   }
 };
 
