@@ -379,12 +379,17 @@ TEST(CutSeparators, ProbingFixesABinaryWhoseOneValueIsImpossible) {
   EXPECT_TRUE(probing.infeasible);
   delete_lp(lp);
 
+  // The search keeps the copy with the fixing (presolve finds nothing here,
+  // no cut is kept): its root LP is integral, no branching to probe.
   lp = model(rows);
   set_search(lp, SEARCH_BEST_BOUND);
+  lp->verbose = TRUE;
   CaptureStderr();
   EXPECT_EQ(solve(lp), STAT_OPTIMUM);
-  GetCapturedStderr();
+  const std::string err = GetCapturedStderr();
   EXPECT_NEAR(d(lp->best_solution[0]), 1.5, 1e-9);
+  EXPECT_NE(err.find("root bound 3.75 -> 1.5,"), std::string::npos) << err;
+  EXPECT_NE(err.find("strong branching: 0 probes"), std::string::npos) << err;
   delete_lp(lp);
 }
 

@@ -239,7 +239,8 @@ void add_cut_rows(const std::vector<Candidate>& cuts, std::vector<CutRow>& cut_r
 
 }  // namespace
 
-int run_root_cut_rounds() {
+int run_root_cut_rounds(int* bounds_proven) {
+  if (bounds_proven != nullptr) *bounds_proven = 0;
   if (Lp->scaling_active) return 0;
   const int model_rows = Rows;
   const Real step = objective_step();
@@ -264,11 +265,13 @@ int run_root_cut_rounds() {
   }
   const Real first_bound = key_of(Solution[0]);
   const ProbingResult probing = probe_and_fix(model_rows);
+  if (bounds_proven != nullptr) *bounds_proven = static_cast<int>(probing.tightened.size());
   if (!probing.tightened.empty() && solve_root_lp() != STAT_OPTIMUM) {
     restore_start();
     return 0;
   }
-  Real bound = first_bound;
+  const Real probed_bound = key_of(Solution[0]);
+  Real bound = probed_bound;
   int rounds = 0;
   bool optimal = true;
   for (int round = 0; round < kMaxRounds && !break_off_requested(); round++) {
@@ -329,14 +332,14 @@ int run_root_cut_rounds() {
     // with an objective step, so do cuts that leave the root's bound
     // rounded to the same step.
     std::vector<char> drop(Rows + 1, 0);
-    const bool same_step = step > 0 && steps_up(first_bound, step) == steps_up(bound, step);
+    const bool same_step = step > 0 && steps_up(probed_bound, step) == steps_up(bound, step);
     for (int r = model_rows + 1; r <= Rows; r++) drop[r] = same_step || slack_row(r);
     drop_rows(drop, model_rows, cut_rows);
-    if (same_step) bound = first_bound;  // the start's basis comes back below
+    if (same_step) bound = probed_bound;  // the start's basis comes back below
   }
   Lp->eta_ok = FALSE;
   const int added = Rows - model_rows;
-  if (added == 0) restore_start();
+  if (added == 0 && probing.tightened.empty()) restore_start();
   Lp->cuts_added = added;
   int kept_by_family[kFamilies] = {};
   for (const CutRow& c : cut_rows) kept_by_family[c.family]++;

@@ -181,7 +181,8 @@ void delete_rows(lp_model* lp, const std::vector<char>& drop);
 // Cut rounds at the root of the best-bound search, on the current model
 // (the search's working model): LP solved, cuts separated, the useful ones
 // added as rows, until the bound stops moving; the cut rows slack at the
-// end go again. Returns the number of cut rows kept.
-int run_root_cut_rounds();
+// end go again; probing first fixes binaries on it (their number in
+// *bounds_proven when given). Returns the number of cut rows kept.
+int run_root_cut_rounds(int* bounds_proven = nullptr);
 
 #endif  // TABMODEL_CUTS_H
