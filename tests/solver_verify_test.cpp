@@ -192,7 +192,7 @@ TEST(VerifyMilp, InfeasibleNodeRelaxationsAreProven) {
 // relaxation's verdict stands.
 TEST(VerifyMilp, UnboundedRelaxationIsAnUnboundedModelOnlyWithAnIntegerPoint) {
   struct Case {
-    Real r;
+    double r;
     bool integers;
     int status;
   };
@@ -203,7 +203,7 @@ TEST(VerifyMilp, UnboundedRelaxationIsAnUnboundedModelOnlyWithAnIntegerPoint) {
       set_int(lp, 1, c.integers);
       set_int(lp, 3, c.integers);
       set_search(lp, search);
-      EXPECT_EQ(solved(lp), c.status) << "r " << d(c.r) << " search " << search;
+      EXPECT_EQ(solved(lp), c.status) << "r " << c.r << " search " << search;
       delete_lp(lp);
     }
 }
