@@ -86,6 +86,13 @@ struct LuBuild {
   std::vector<int> u_start, u_pos;
   std::vector<double> u_val;
   std::vector<int> step_row, step_pos;
+  // Each active row's largest |entry|, or -1 until it is asked for since
+  // the row last changed.
+  std::vector<double> row_big;
+  // Scratch of the build (line lengths, the positions that lost their
+  // column), kept to save their allocation at every factorisation.
+  std::vector<int> row_len, col_len;
+  std::vector<char> replaced;
 };
 
 struct BasisFactor::Impl {
