@@ -99,6 +99,9 @@ struct BasisFactor::Impl {
   int m = 0, n = 0;
   std::vector<int> a_start, a_index;
   std::vector<double> a_value;
+  // No column holds a row twice or a row out of range: a column of B is
+  // then its entries as they stand, less the negligible ones.
+  bool a_plain = false;
   bool ready = false;  // factorize has run
 
   std::vector<int> row_of_pos, pos_of_row;

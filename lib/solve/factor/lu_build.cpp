@@ -53,8 +53,16 @@ void BasisFactor::Impl::gather(const std::vector<int>& basic) {
       if (acc[r] == 0.0) acc[r] = std::numeric_limits<double>::min();
     };
     const int v = basic[p];
-    if (v >= n && v < n + m) {
-      emit(v - n, 1.0);
+    if (v >= n && v < n + m) {  // a logical: its one entry as it stands
+      b.b_row.push_back(v - n);
+      b.b_val.push_back(1.0);
+    } else if (v >= 0 && v < n && a_plain) {
+      for (int k = a_start[v]; k < a_start[v + 1]; k++) {
+        const double a = a_value[k];
+        if (!(std::fabs(a) > kDrop)) continue;
+        b.b_row.push_back(a_index[k]);
+        b.b_val.push_back(a);
+      }
     } else if (v >= 0 && v < n) {
       for (int k = a_start[v]; k < a_start[v + 1]; k++) emit(a_index[k], a_value[k]);
     }
@@ -388,8 +396,8 @@ void BasisFactor::Impl::store_u(const std::vector<char>& replaced) {
     for (int k = b.u_start[s]; k < b.u_start[s + 1]; k++) {
       const int p = b.u_pos[k];
       if (replaced[p]) continue;
-      f.u_row.push(r, p, b.u_val[k]);
-      f.u_col.push(p, r, b.u_val[k]);
+      f.u_row.push_fitting(r, p, b.u_val[k]);
+      f.u_col.push_fitting(p, r, b.u_val[k]);
       f.u_nonzeros++;
     }
   }

@@ -34,7 +34,7 @@
 
 namespace {
 
-std::vector<Real> pi_buf, share_buf;
+std::vector<Real> pi_buf, share_buf, reduced_buf;
 
 // The duality gap, summed as it goes: a variable at x in [low, up] with
 // reduced cost d adds d (x - low) for d > 0, d (x - up) for d < 0, and the
@@ -158,22 +158,33 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   Real cost_terms = 0;  // sum of |c_j x_j|
   Real effect = 0;      // what the reduced costs could still move the objective by
   Gap g;
+  // The reduced costs first, in a pass of their own: the pass below keeps
+  // a dozen sums in Real, more than the registers hold.
+  Real* reduced = stored::scratch(reduced_buf, Columns + 1);
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
-    const Real x = sol[v];
     Real d = 0;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       const Real a = stored::entry(k, i, v, s);
-      if (i == 0) {
+      if (i == 0)
         d += a;
-        largest_cost = std::max(largest_cost, std::fabs(a));
-        primal += a * x;
-        g.scale += std::fabs(a * x);
-        cost_terms += std::fabs(a * x);
-      } else {
+      else
         d -= pi[i] * a;
-      }
+    }
+    reduced[j] = d;
+  }
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    const Real x = sol[v];
+    const Real d = reduced[j];
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      if (Mat[k].row_nr != 0) continue;
+      const Real a = stored::entry(k, 0, v, s);
+      largest_cost = std::max(largest_cost, std::fabs(a));
+      primal += a * x;
+      g.scale += std::fabs(a * x);
+      cost_terms += std::fabs(a * x);
     }
     const Real low = stored::column_low(v, lowbo, s), up = stored::column_up(v, upbo, s);
     const bool open = d != 0 && !(std::fabs(d > 0 ? low : up) < Infinite);
