@@ -32,7 +32,8 @@ DualStatus DualSimplex::Engine::solve(const DualOptions& opts) {
   skipping_fixed = opts.skip_fixed_columns;
   if (skipping_fixed) note_fixed_columns();
   if (!factor_valid) refactor();
-  // The basic values follow at the start of the first round.
+  // The basic values are formed once the flips below have placed the
+  // boxed variables; the reduced costs choose those flips.
   compute_dual();
 
   auto finish = [&](Outcome o) {
