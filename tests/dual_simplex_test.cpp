@@ -329,7 +329,7 @@ TEST(DualSimplex, PassingOverFixedColumnsReachesTheSameOptimum) {
         if (round > 0 && pick < 2) {
           lo = 0;
           up = 1 + j % 7;
-        } else if (pick < 3 + round) {
+        } else if (pick < 3u + round) {
           const double at = pick % 3 == 0 ? lo : pick % 3 == 1 ? up : (lo + up) / 2;
           lo = up = at;
         }
