@@ -230,6 +230,7 @@ int run_root_cut_rounds() {
   const int most = std::max(kLeastCutRoom, static_cast<int>(kMaxCutsPerRow * model_rows));
   std::vector<CutRow> cut_rows;  // rows model_rows + 1 .. Rows
   std::vector<Candidate> pool;
+  start_node_cut_pool(model_rows);
   // Without a cut kept the search starts from the basis it would have had:
   // among several LP optima the rounds' final basis may pick another one,
   // and the search a different tree, for nothing.
@@ -308,9 +309,13 @@ int run_root_cut_rounds() {
     std::vector<char> drop(Rows + 1, 0);
     const bool same_step = step > 0 && steps_up(first_bound, step) == steps_up(bound, step);
     for (int r = model_rows + 1; r <= Rows; r++) drop[r] = same_step || slack_row(r);
+    keep_rows_for_nodes(drop);
     drop_rows(drop, model_rows, cut_rows);
     if (same_step) bound = first_bound;  // the start's basis comes back below
   }
+  std::vector<Cut> waiting;
+  for (Candidate& c : pool) waiting.push_back(std::move(c.cut));
+  keep_for_nodes(std::move(waiting));
   Lp->eta_ok = FALSE;
   const int added = Rows - model_rows;
   if (added == 0) restore_start();
