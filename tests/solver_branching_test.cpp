@@ -158,7 +158,7 @@ lp_model* build(const RandomProgram& p) {
 
 struct Setting {
   const char* name;
-  bool presolve, heuristics, cuts;
+  bool presolve, heuristics, cuts, node_cuts = false;
 };
 
 // The cut rounds (on by default) close many of these programs at the root:
@@ -169,13 +169,18 @@ const Setting kSettings[] = {
     {"heuristics", false, true, false},
     {"both", true, true, false},
     {"cuts", true, true, true},
+    // Cuts at the nodes (rows added to the working copy while the search
+    // runs): without presolve the copy equals the model, so it is only
+    // kept for them.
+    {"node cuts", true, true, true, true},
+    {"node cuts, no presolve", false, false, true, true},
 };
 
 }  // namespace
 
 TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
   int feasible = 0, infeasible = 0;
-  long nodes = 0;
+  long nodes = 0, node_cut_rows = 0;
   for (unsigned seed = 1; seed <= 300; seed++) {
     const RandomProgram p = random_program(seed);
     const double expected = enumerate(p);
@@ -187,10 +192,12 @@ TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
       set_presolve(lp, s.presolve ? TRUE : FALSE);
       set_heuristics(lp, s.heuristics ? TRUE : FALSE);
       set_cuts(lp, s.cuts ? TRUE : FALSE);
+      set_node_cuts(lp, s.node_cuts ? TRUE : FALSE);
       CaptureStderr();
       const int status = solve(lp);
       GetCapturedStderr();
       nodes += lp->nodes_solved;
+      node_cut_rows += lp->node_cuts_added;
       if (std::isnan(expected)) {
         EXPECT_EQ(status, STAT_INFEASIBLE);
       } else {
@@ -221,6 +228,8 @@ TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
   EXPECT_GT(infeasible, 50);
   // And the search must have had trees to go through.
   EXPECT_GT(nodes, 3000);
+  // And the nodes must have had cuts to add.
+  EXPECT_GT(node_cut_rows, 50);
 }
 
 namespace {

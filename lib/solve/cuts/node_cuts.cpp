@@ -32,7 +32,7 @@ struct Scored {
 
 struct NodeCutState {
   int model_rows = 0;
-  std::vector<Cut> pool;
+  std::vector<Scored> pool;  // norms kept, efficacies those of the last look
 };
 
 NodeCutState& state() {
@@ -90,7 +90,8 @@ void keep_for_nodes(std::vector<Cut> cuts) {
   for (Cut& c : cuts) {
     if (s.pool.size() >= kNodePoolSize) break;
     sort_terms(c);
-    s.pool.push_back(std::move(c));
+    const Real norm = norm_of(c);
+    if (norm > 0) s.pool.push_back(Scored{std::move(c), 0, norm});
   }
 }
 
@@ -117,51 +118,48 @@ int node_cut_model_rows() { return state().model_rows; }
 
 std::vector<Cut> separate_node_cuts(const std::vector<Real>& x, bool fresh, int room) {
   NodeCutState& s = state();
+  // The pool's cuts that cut x off come out of it (in one pass: most
+  // nodes find none, and the pool is looked at in every node).
   std::vector<Scored> candidates;
-  std::vector<char> from_pool;
-  for (Cut& c : s.pool) {
-    const Real norm = norm_of(c);
-    const Real e = norm > 0 ? violation(c, x) / norm : 0;
-    candidates.push_back(Scored{std::move(c), e, norm});
-    from_pool.push_back(1);
+  std::size_t waiting = 0;
+  for (std::size_t k = 0; k < s.pool.size(); k++) {
+    Scored& c = s.pool[k];
+    c.efficacy = violation(c.cut, x) / c.norm;
+    if (c.efficacy >= kNodeMinEfficacy)
+      candidates.push_back(std::move(c));
+    else if (waiting++ != k)
+      s.pool[waiting - 1] = std::move(c);
   }
-  s.pool.clear();
+  s.pool.resize(waiting);
   if (fresh && !Lp->scaling_active) {
     std::vector<Cut> cuts;
     separate_global(x, s.model_rows, cuts);
     for (Cut& c : cuts) {
       if (!clean_cut(c)) continue;
       sort_terms(c);
-      const Real e = efficacy(c, x);
       const Real norm = norm_of(c);
-      candidates.push_back(Scored{std::move(c), e, norm});
-      from_pool.push_back(0);
+      const Real e = norm > 0 ? violation(c, x) / norm : 0;
+      if (e >= kNodeMinEfficacy) candidates.push_back(Scored{std::move(c), e, norm});
     }
   }
-  std::vector<int> order(candidates.size());
-  for (std::size_t k = 0; k < order.size(); k++) order[k] = static_cast<int>(k);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return candidates[a].efficacy > candidates[b].efficacy;
-  });
-  std::vector<const Scored*> kept;
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Scored& a, const Scored& b) { return a.efficacy > b.efficacy; });
+  std::vector<std::size_t> kept;
   std::vector<Cut> out;
-  for (const int k : order) {
+  for (std::size_t k = 0; k < candidates.size(); k++) {
     Scored& c = candidates[k];
-    const bool useful = c.efficacy >= kNodeMinEfficacy && c.norm > 0;
     bool taken = false;
-    if (useful && static_cast<int>(out.size()) < room) {
+    if (static_cast<int>(out.size()) < room) {
       bool parallel = false;
-      for (const Scored* p : kept) parallel = parallel || cosine(c, *p) > kMaxParallelism;
+      for (const std::size_t p : kept) parallel = parallel || cosine(c, candidates[p]) > kMaxParallelism;
       if (!parallel) {
-        kept.push_back(&c);
+        kept.push_back(k);
         out.push_back(c.cut);
         taken = true;
       }
     }
-    // The pool's cuts wait for a later node; of the fresh ones only those
-    // that cut this point off (a later node's point lies near it).
-    if (!taken && (from_pool[k] || useful) && s.pool.size() < kNodePoolSize)
-      s.pool.push_back(std::move(c.cut));
+    // Not taken, it waits for a later node (whose point lies near this one).
+    if (!taken && s.pool.size() < kNodePoolSize) s.pool.push_back(std::move(c));
   }
   return out;
 }
