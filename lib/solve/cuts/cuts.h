@@ -173,5 +173,8 @@ std::vector<Cut> separate_node_cuts(const std::vector<Real>& x, bool fresh, int 
 // Adds the cuts as rows a.x <= b at the end of the current model (column
 // variables move up by their count; each new row's logical is basic).
 void add_node_cut_rows(const std::vector<Cut>& cuts);
+// Takes the last `count` rows of the current model out again (the basis
+// in the record is then to be set by the caller).
+void take_back_node_cut_rows(int count);
 
 #endif  // TABMODEL_CUTS_H

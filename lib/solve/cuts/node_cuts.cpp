@@ -164,6 +164,19 @@ std::vector<Cut> separate_node_cuts(const std::vector<Real>& x, bool fresh, int 
   return out;
 }
 
+namespace {
+
+// After rows were added or taken out: the row index, the matrix copies and
+// room in the eta file for the new row count.
+void refresh_working_state() {
+  Isvalid(Lp);
+  const std::size_t need = static_cast<std::size_t>(Lp->rows_alloc) + Lp->num_inv_limit + 2;
+  if (Lp->eta_col_end.size() < need) resize_or_die(Lp->eta_col_end, need);
+  Eta_col_end = Lp->eta_col_end.data();
+}
+
+}  // namespace
+
 void add_node_cut_rows(const std::vector<Cut>& cuts) {
   std::vector<Real> row(Columns + 1, 0);
   for (const Cut& c : cuts) {
@@ -171,8 +184,12 @@ void add_node_cut_rows(const std::vector<Cut>& cuts) {
     for (const CutTerm& t : c.terms) row[t.column] = t.coef;
     add_constraint(Lp, row.data(), ROW_LE, c.rhs);
   }
-  Isvalid(Lp);
-  const std::size_t need = static_cast<std::size_t>(Lp->rows_alloc) + Lp->num_inv_limit + 2;
-  if (Lp->eta_col_end.size() < need) resize_or_die(Lp->eta_col_end, need);
-  Eta_col_end = Lp->eta_col_end.data();
+  refresh_working_state();
+}
+
+void take_back_node_cut_rows(int count) {
+  std::vector<char> drop(Rows + 1, 0);
+  for (int r = Rows - count + 1; r <= Rows; r++) drop[r] = r >= 1;
+  delete_rows(Lp, drop);
+  refresh_working_state();
 }

@@ -83,6 +83,7 @@ constexpr Real kEstimateGapFraction = 0.5;
 // The nodes add at most kNodeCutsPerRound rows at a time and, over the
 // search, kNodeCutRowsPerRow per row of the model (or kLeastNodeCutRows).
 constexpr int kFreshCutDepth = 10;
+constexpr long kNodeCutNodes = 1000;
 constexpr int kNodeCutRounds = 3;
 constexpr Real kNodeCutProgress = 1e-3;
 constexpr int kNodeCutsPerRound = 50;
@@ -153,6 +154,7 @@ class Search {
   int cut_node(Node& node);
   void add_cut_rows(const std::vector<Cut>& cuts, Node& node);
   void shift_variables(int old_rows, int count, Node& node);
+  void take_back_cut_rows(int count, Node& node);
   std::unique_ptr<Node> child(const Node& parent, int v, bool up, Real value, Real key,
                               Real estimate, const std::vector<BoundChange>& fixes,
                               const std::shared_ptr<const StoredBasis>& start) const;
@@ -725,7 +727,9 @@ std::unique_ptr<Node> Search::take_open() {
 // Whether the node just solved looks for cuts: the pool while it holds
 // any, fresh rounds at the first node of a shallow depth.
 bool Search::node_cuts_due(const Node& node) const {
-  if (!node_cuts_ || node.depth <= 1 || node_cut_rows_ >= node_cut_room_) return false;
+  if (!node_cuts_ || node.depth <= 1 || node_cut_rows_ >= node_cut_room_ ||
+      Lp->nodes_solved > kNodeCutNodes)
+    return false;
   const bool fresh = node.depth <= kFreshCutDepth && !fresh_depth_done_[node.depth];
   return fresh || node_cut_pool_size() > 0;
 }
@@ -750,12 +754,19 @@ int Search::cut_node(Node& node) {
     for (int j = 1; j <= Columns; j++) x[j] = Solution[Rows + j];
     const std::vector<Cut> cuts = separate_node_cuts(x, fresh, room);
     if (cuts.empty()) break;
+    const auto before = snapshot();
     add_cut_rows(cuts, node);
-    cut = true;
     status = solve_from(*snapshot(), up_, low_, &node_moved_);
     if (status != STAT_OPTIMUM) break;
     const Real moved = objective_key(Solution[0]) - z;
-    if (moved <= kNodeCutProgress * std::max<Real>(1, std::fabs(z))) break;
+    if (moved <= kNodeCutProgress * std::max<Real>(1, std::fabs(z))) {
+      // A round that does not raise the bound would only weigh on every
+      // later LP: its rows go again, and the node's LP is solved as it was.
+      take_back_cut_rows(static_cast<int>(cuts.size()), node);
+      status = solve_from(*before, up_, low_, &node_moved_);
+      break;
+    }
+    cut = true;
   }
   cut_nodes_ += cut;
   return status;
@@ -782,12 +793,21 @@ void Search::add_cut_rows(const std::vector<Cut>& cuts, Node& node) {
 
 // `count` rows were added after row old_rows: the search's variables past
 // it move up, the new rows' logicals get their bounds and, in every stored
-// basis, a basic position each.
+// basis, a basic position each. A negative count takes the -count rows
+// after old_rows out again, before any basis was stored with them.
 void Search::shift_variables(int old_rows, int count, Node& node) {
   const auto shift = [&](int v) { return v > old_rows ? v + count : v; };
-  for (std::vector<Real>* b : {&root_up_, &up_}) b->insert(b->begin() + old_rows + 1, count, Infinite);
-  for (std::vector<Real>* b : {&root_low_, &low_}) b->insert(b->begin() + old_rows + 1, count, 0);
-  for (int r = old_rows + 1; r <= Rows; r++) {
+  const int gone = count < 0 ? -count : 0;
+  const auto resize = [&](auto& v, auto value) {
+    const auto at = v.begin() + old_rows + 1;
+    if (count > 0)
+      v.insert(at, count, value);
+    else
+      v.erase(at, at + gone);
+  };
+  for (std::vector<Real>* b : {&root_up_, &up_}) resize(*b, Real(Infinite));
+  for (std::vector<Real>* b : {&root_low_, &low_}) resize(*b, Real(0));
+  for (int r = old_rows + 1; r <= old_rows + count; r++) {
     root_up_[r] = up_[r] = Orig_upbo[r];
     root_low_[r] = low_[r] = Orig_lowbo[r];
   }
@@ -798,7 +818,7 @@ void Search::shift_variables(int old_rows, int count, Node& node) {
   lower_.resize(Sum + 1);
   bas_.resize(Rows + 1);
   costs_.insert_variables(old_rows + 1, count);
-  partitioning_.insert(partitioning_.begin() + old_rows + 1, count, 0);
+  resize(partitioning_, char(0));
   // Nodes share bases: each is rebuilt once (the old one kept alive until
   // the end, so that its address names no other).
   std::map<const StoredBasis*, std::pair<std::shared_ptr<const StoredBasis>,
@@ -809,12 +829,13 @@ void Search::shift_variables(int old_rows, int count, Node& node) {
     auto& entry = rebuilt[b.get()];
     if (!entry.second) {
       auto n = std::make_shared<StoredBasis>();
-      n->bas.resize(Rows + 1);
+      n->bas.assign(Rows + 1, 0);
       n->bas[0] = b->bas[0];
       for (int p = 1; p <= old_rows; p++) n->bas[p] = shift(b->bas[p]);
-      for (int p = old_rows + 1; p <= Rows; p++) n->bas[p] = p;
+      for (int p = old_rows + 1; p <= Rows; p++)
+        n->bas[p] = count > 0 ? p : shift(b->bas[p + gone]);
       n->lower = b->lower;
-      n->lower.insert(n->lower.begin() + old_rows + 1, count, TRUE);
+      resize(n->lower, char(TRUE));
       entry = {b, n};
     }
     b = entry.second;
@@ -828,6 +849,19 @@ void Search::shift_variables(int old_rows, int count, Node& node) {
   if (next_) remap_node(*next_);
   open_.for_each(remap_node);
   remap_basis(root_start_);
+}
+
+// The last `count` rows (cut rows just added) taken out again, with
+// everything add_cut_rows moved.
+void Search::take_back_cut_rows(int count, Node& node) {
+  const int old_rows = Rows - count, old_sum = Sum;
+  const std::vector<Real> best =
+      allocate_or_die([&] { return std::vector<Real>(Best_solution, Best_solution + old_sum + 1); });
+  take_back_node_cut_rows(count);
+  for (int j = 1; j <= Columns; j++) Best_solution[Rows + j] = best[old_rows + count + j];
+  shift_variables(old_rows, -count, node);
+  node_cut_rows_ -= count;
+  Lp->node_cuts_added = node_cut_rows_;
 }
 
 int Search::run() {

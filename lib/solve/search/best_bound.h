@@ -129,7 +129,8 @@ class PseudoCosts {
   // The product score of the two children's rises.
   static Real score(Real rise_down, Real rise_up);
   // Rows were added before variable `at`: every variable from there on
-  // moves up by `count`, and the new ones have no observations.
+  // moves up by `count`, and the new ones have no observations; a negative
+  // count takes the -count variables from `at` on out again.
   void insert_variables(int at, int count);
 
  private:

@@ -32,6 +32,11 @@ PseudoCosts::PseudoCosts(int sum) {
 
 void PseudoCosts::insert_variables(int at, int count) {
   for (int d = 0; d < 2; d++) {
+    if (count < 0) {
+      sum_[d].erase(sum_[d].begin() + at, sum_[d].begin() + at - count);
+      count_[d].erase(count_[d].begin() + at, count_[d].begin() + at - count);
+      continue;
+    }
     sum_[d].insert(sum_[d].begin() + at, count, Real(0));
     count_[d].insert(count_[d].begin() + at, count, 0);
   }
