@@ -76,12 +76,20 @@ constexpr int kLookahead = 4;
 // shared MIPLIB models no faster on the whole (geometric mean 0.97x off).
 constexpr int kEstimateTurn = 0;
 constexpr Real kEstimateGapFraction = 0.5;
-// Cuts at the nodes (set_node_cuts): the pool is looked at in every node
-// while it holds cuts; fresh rounds run at the first node reached at each
-// depth up to kFreshCutDepth, at most kNodeCutRounds rounds there, while a
-// round raises the node's bound by kNodeCutProgress (relative) at least.
-// The nodes add at most kNodeCutsPerRound rows at a time and, over the
-// search, kNodeCutRowsPerRow per row of the model (or kLeastNodeCutRows).
+// Cuts at the nodes (set_node_cuts), among the first kNodeCutNodes nodes
+// only: the pool is looked at in every such node while it holds cuts;
+// fresh rounds run at the first node reached at each depth up to
+// kFreshCutDepth, at most kNodeCutRounds rounds there. A round whose rows
+// do not raise the node's bound by kNodeCutProgress (relative) takes them
+// back out. The nodes add at most kNodeCutsPerRound rows at a time and,
+// over the search, kNodeCutRowsPerRow per row of the model (or
+// kLeastNodeCutRows); rows once kept stay to the end. Off by default: over
+// the shared MIPLIB models they saved nodes on most (bell5, lseu, mod008,
+// 10teams, misc07) but the searches took no less time in total (1.02x
+// with them), nw04's fresh rounds finding nothing cost it 9%, and pk1 and
+// enigma went through more nodes (a node's LP solved with rows added and
+// taken back leaves the dual method's weights behind, and the tree
+// changes).
 constexpr int kFreshCutDepth = 10;
 constexpr long kNodeCutNodes = 1000;
 constexpr int kNodeCutRounds = 3;
