@@ -148,5 +148,10 @@ int end_presolved_search(int result);
 // The search runs on the reduced copy that start_presolved_search bound
 // (rows may then be added to it; the user's model never gets them).
 bool search_on_working_copy();
+// A value of the bound model's objective, in the caller's sign, in the
+// user's model's terms: with the objective constant of the columns presolve
+// removed while a presolved search runs, the value itself otherwise. For
+// the search's own messages.
+Real objective_in_model_terms(Real value);
 
 #endif  // TABMODEL_PRESOLVE_H
