@@ -692,9 +692,13 @@ TEST(NodeCuts, CutsAtANodeHoldAtEveryIntegerPointOfTheModel) {
     std::vector<Real> x(Columns + 1, 0);
     for (int j = 1; j <= Columns; j++) x[j] = Solution[Rows + j];
     start_node_cut_pool(Rows);
+    set_node_cut_families(kNodeCovers | kNodeCliques | kNodeRounding | kNodeFlowCovers);
     const std::vector<Cut> cuts = separate_node_cuts(x, true, 20);
     if (cuts.empty()) continue;
     cut_nodes++;
+    // Without a family to separate, a fresh round finds nothing.
+    start_node_cut_pool(Rows);
+    EXPECT_TRUE(separate_node_cuts(x, true, 20).empty());
     expect_cuts_sound(lp, cuts, x, upper);
     // Best first, none near-parallel to another.
     for (std::size_t k = 1; k < cuts.size(); k++)

@@ -323,6 +323,11 @@ int run_root_cut_rounds() {
   Lp->cuts_added = added;
   int kept_by_family[kFamilies] = {};
   for (const CutRow& c : cut_rows) kept_by_family[c.family]++;
+  set_node_cut_families(added == 0 ? kNodeCovers | kNodeCliques | kNodeRounding | kNodeFlowCovers
+                                   : (kept_by_family[kCover] ? kNodeCovers : 0) |
+                                         (kept_by_family[kClique] ? kNodeCliques : 0) |
+                                         (kept_by_family[kRounding] ? kNodeRounding : 0) |
+                                         (kept_by_family[kFlowCover] ? kNodeFlowCovers : 0));
   if (Lp->verbose) {
     std::fprintf(stderr, "cuts: %d rounds, root bound %.10g -> %.10g, kept", rounds,
                  static_cast<double>(objective_in_model_terms(Maximise ? -first_bound : first_bound)),

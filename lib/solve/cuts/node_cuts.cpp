@@ -32,6 +32,7 @@ struct Scored {
 
 struct NodeCutState {
   int model_rows = 0;
+  int families = 0;  // NodeCutFamily bits
   std::vector<Scored> pool;  // norms kept, efficacies those of the last look
 };
 
@@ -68,13 +69,16 @@ void sort_terms(Cut& c) {
             [](const CutTerm& a, const CutTerm& b) { return a.column < b.column; });
 }
 
-// The separators whose cuts hold for the whole search.
-void separate_global(const std::vector<Real>& x, int rows, std::vector<Cut>& out) {
-  separate_knapsack_covers(x, out, rows);
-  separate_cliques(x, out, rows);
-  separate_mir(x, out, rows);
-  separate_aggregated_mir(x, out, rows);
-  separate_flow_covers(x, out, rows);
+// The separators whose cuts hold for the whole search, of the families
+// given.
+void separate_global(const std::vector<Real>& x, int rows, int families, std::vector<Cut>& out) {
+  if (families & kNodeCovers) separate_knapsack_covers(x, out, rows);
+  if (families & kNodeCliques) separate_cliques(x, out, rows);
+  if (families & kNodeRounding) {
+    separate_mir(x, out, rows);
+    separate_aggregated_mir(x, out, rows);
+  }
+  if (families & kNodeFlowCovers) separate_flow_covers(x, out, rows);
 }
 
 }  // namespace
@@ -82,6 +86,7 @@ void separate_global(const std::vector<Real>& x, int rows, std::vector<Cut>& out
 void start_node_cut_pool(int model_rows) {
   NodeCutState& s = state();
   s.model_rows = model_rows;
+  s.families = 0;
   s.pool.clear();
 }
 
@@ -116,6 +121,10 @@ std::size_t node_cut_pool_size() { return state().pool.size(); }
 
 int node_cut_model_rows() { return state().model_rows; }
 
+void set_node_cut_families(int families) { state().families = families; }
+
+int node_cut_families() { return state().families; }
+
 std::vector<Cut> separate_node_cuts(const std::vector<Real>& x, bool fresh, int room) {
   NodeCutState& s = state();
   // The pool's cuts that cut x off come out of it (in one pass: most
@@ -131,9 +140,9 @@ std::vector<Cut> separate_node_cuts(const std::vector<Real>& x, bool fresh, int 
       s.pool[waiting - 1] = std::move(c);
   }
   s.pool.resize(waiting);
-  if (fresh && !Lp->scaling_active) {
+  if (fresh && s.families != 0 && !Lp->scaling_active) {
     std::vector<Cut> cuts;
-    separate_global(x, s.model_rows, cuts);
+    separate_global(x, s.model_rows, s.families, cuts);
     for (Cut& c : cuts) {
       if (!clean_cut(c)) continue;
       sort_terms(c);

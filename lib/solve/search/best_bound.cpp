@@ -158,6 +158,7 @@ class Search {
   int select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down, Probe* up);
   void branch(std::unique_ptr<Node> node, Real z);
   std::unique_ptr<Node> take_open();
+  bool fresh_cuts_due(const Node& node) const;
   bool node_cuts_due(const Node& node) const;
   int cut_node(Node& node);
   void add_cut_rows(const std::vector<Cut>& cuts, Node& node);
@@ -733,14 +734,23 @@ std::unique_ptr<Node> Search::take_open() {
   return open_.pop_best_estimate();
 }
 
+// Fresh rounds at the first node of a shallow depth, of the families the
+// root found worth keeping (none where it kept only Gomory cuts: there
+// they cost a wide model as much as a few nodes' LPs, and found nothing on
+// the shared models), or of all where the root kept nothing (a knapsack
+// whose LP optimum no cut separates may be cut once a column is fixed).
+bool Search::fresh_cuts_due(const Node& node) const {
+  return node.depth <= kFreshCutDepth && !fresh_depth_done_[node.depth] &&
+         node_cut_families() != 0;
+}
+
 // Whether the node just solved looks for cuts: the pool while it holds
-// any, fresh rounds at the first node of a shallow depth.
+// any, fresh rounds where due.
 bool Search::node_cuts_due(const Node& node) const {
   if (!node_cuts_ || node.depth <= 1 || node_cut_rows_ >= node_cut_room_ ||
       Lp->nodes_solved > kNodeCutNodes)
     return false;
-  const bool fresh = node.depth <= kFreshCutDepth && !fresh_depth_done_[node.depth];
-  return fresh || node_cut_pool_size() > 0;
+  return fresh_cuts_due(node) || node_cut_pool_size() > 0;
 }
 
 // Cuts at the node just solved to its optimum (in Solution): rounds of
@@ -750,7 +760,7 @@ bool Search::node_cuts_due(const Node& node) const {
 // branching and the bound rises. Returns the status of the node's LP as
 // it stands after them.
 int Search::cut_node(Node& node) {
-  const bool fresh = node.depth <= kFreshCutDepth && !fresh_depth_done_[node.depth];
+  const bool fresh = fresh_cuts_due(node);
   if (fresh) fresh_depth_done_[node.depth] = 1;
   bool cut = false;
   int status = STAT_OPTIMUM;
