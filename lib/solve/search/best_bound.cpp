@@ -83,13 +83,13 @@ constexpr Real kEstimateGapFraction = 0.5;
 // do not raise the node's bound by kNodeCutProgress (relative) takes them
 // back out. The nodes add at most kNodeCutsPerRound rows at a time and,
 // over the search, kNodeCutRowsPerRow per row of the model (or
-// kLeastNodeCutRows); rows once kept stay to the end. Off by default: over
-// the shared MIPLIB models they saved nodes on most (bell5, lseu, mod008,
-// 10teams, misc07) but the searches took no less time in total (1.02x
-// with them), nw04's fresh rounds finding nothing cost it 9%, and pk1 and
-// enigma went through more nodes (a node's LP solved with rows added and
-// taken back leaves the dual method's weights behind, and the tree
-// changes).
+// kLeastNodeCutRows); rows once kept stay to the end. Off by default: on
+// the shared MIPLIB models they saved nodes and time on bell5 (0.81x),
+// 10teams (0.86x) and lseu (0.6x), but pk1 (1.07x) and enigma went through
+// more nodes (a node's LP solved with rows added and taken back leaves the
+// dual method's weights behind, and the tree changes), so the total came
+// out the same (1.00x); of the generated families the assignments took
+// 0.64x, the facilities 1.1x and the general-integer knapsacks 1.05x.
 constexpr int kFreshCutDepth = 10;
 constexpr long kNodeCutNodes = 1000;
 constexpr int kNodeCutRounds = 3;
