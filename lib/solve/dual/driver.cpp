@@ -27,7 +27,8 @@ DualStatus DualSimplex::Engine::solve(const DualOptions& opts) {
   for (int k = 0; k < nt; k++)
     if (status[k] != VarStatus::basic) place_nonbasic(k);
   if (!factor_valid) refactor();
-  compute_primal();
+  // The basic values are formed once the flips below have placed the
+  // boxed variables; the reduced costs choose those flips.
   compute_dual();
 
   auto finish = [&](Outcome o) {
