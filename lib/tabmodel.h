@@ -588,13 +588,16 @@ void set_presolve(lp_model* lp, short presolve);
 // stay.
 void set_cuts(lp_model* lp, short cuts);
 // Switches the best-bound search's cuts at the nodes on (TRUE) or off
-// (FALSE, the default). With the root's cut rounds on and the search on
-// its copy of the model, a node's LP point that violates a cut of the
-// root's pool by a useful amount gets that cut as a row, and the first
-// nodes at a few depths get fresh covers, cliques, mixed-integer rounding
-// and flow covers from the model's own rows; all of them hold for the whole
-// search, so they stay rows of the copy for every later node. Gomory cuts
-// stay at the root. node_cuts_added tells how many rows the nodes added.
+// (FALSE, the default). With the root's cut rounds on (the search then
+// works on its copy of the model), among the first thousand nodes a node's
+// LP point that violates a cut of the root's pool by a useful amount gets
+// that cut as a row, and the first node at each of the first depths gets
+// fresh rounds of those of covers, cliques, mixed-integer rounding and flow
+// covers that the root kept cuts of (all where it kept none), from the
+// model's own rows and global bounds. All of them hold for the whole
+// search, so they stay rows of the copy for every later node; a round that
+// does not raise the node's bound is taken out again. Gomory cuts stay at
+// the root. node_cuts_added tells how many rows the nodes kept.
 void set_node_cuts(lp_model* lp, short on);
 // Turns the best-bound search's primal heuristics on (TRUE, the default) or
 // off: diving and a feasibility pump after the root LP, a local search
