@@ -158,7 +158,12 @@ lp_model* build(const RandomProgram& p) {
 
 struct Setting {
   const char* name;
-  bool presolve, heuristics, cuts, node_cuts = false;
+  bool presolve, heuristics, cuts;
+  // A cutoff just past the optimum, so that the root's reduced costs fix
+  // columns for the whole search before any point is found (and again, for
+  // the queued nodes, with every better one).
+  bool cutoff = false;
+  bool node_cuts = false;
 };
 
 // The cut rounds (on by default) close many of these programs at the root:
@@ -169,11 +174,15 @@ const Setting kSettings[] = {
     {"heuristics", false, true, false},
     {"both", true, true, false},
     {"cuts", true, true, true},
+    {"cutoff", false, false, false, true},
+    {"cutoff with cuts", true, true, true, true},
     // Cuts at the nodes (rows added to the working copy while the search
-    // runs): without presolve the copy equals the model, so it is only
-    // kept for them.
-    {"node cuts", true, true, true, true},
-    {"node cuts, no presolve", false, false, true, true},
+    // runs, the columns' numbers moving up): without presolve the copy
+    // equals the model, so it is only kept for them; with a cutoff, the
+    // root's reduced costs fix columns again after rows came in.
+    {"node cuts", true, true, true, false, true},
+    {"node cuts, no presolve", false, false, true, false, true},
+    {"node cuts with cutoff", true, true, true, true, true},
 };
 
 }  // namespace
@@ -192,6 +201,7 @@ TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
       set_presolve(lp, s.presolve ? TRUE : FALSE);
       set_heuristics(lp, s.heuristics ? TRUE : FALSE);
       set_cuts(lp, s.cuts ? TRUE : FALSE);
+      if (s.cutoff && !std::isnan(expected)) lp->cutoff = p.maximise ? expected - 0.1 : expected + 0.1;
       set_node_cuts(lp, s.node_cuts ? TRUE : FALSE);
       CaptureStderr();
       const int status = solve(lp);

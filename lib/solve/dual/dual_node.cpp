@@ -267,6 +267,9 @@ int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   bool has_integers = false;
   for (int i = Rows + 1; i <= Sum && !has_integers; i++) has_integers = Must_be_int[i] != 0;
   if (!has_integers) options.perturbation = kLpPerturbation;
+  // The best-bound search fixes columns by the thousand (reduced-cost
+  // fixing, branching): its nodes price only the others.
+  options.skip_fixed_columns = has_integers && Lp->search == SEARCH_BEST_BOUND;
   options.break_off = poll_break_off;
   options.iteration_limit = kIterationBudget + kIterationsPerVariable * static_cast<long>(Sum);
   const DualStatus status = s.engine.solve(options);

@@ -163,6 +163,12 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   Real* reduced = stored::scratch(reduced_buf, Columns + 1);
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
+    // A column fixed at 0 and standing there adds nothing to any sum below,
+    // whatever its reduced cost (most of a MILP node's columns).
+    if (sol[v] == 0 && lowbo[v] == 0 && upbo[v] == 0) {
+      reduced[j] = 0;
+      continue;
+    }
     Real d = 0;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
