@@ -163,6 +163,7 @@ struct Setting {
   // columns for the whole search before any point is found (and again, for
   // the queued nodes, with every better one).
   bool cutoff = false;
+  bool node_cuts = false;
 };
 
 // The cut rounds (on by default) close many of these programs at the root:
@@ -175,13 +176,20 @@ const Setting kSettings[] = {
     {"cuts", true, true, true},
     {"cutoff", false, false, false, true},
     {"cutoff with cuts", true, true, true, true},
+    // Cuts at the nodes (rows added to the working copy while the search
+    // runs, the columns' numbers moving up): without presolve the copy
+    // equals the model, so it is only kept for them; with a cutoff, the
+    // root's reduced costs fix columns again after rows came in.
+    {"node cuts", true, true, true, false, true},
+    {"node cuts, no presolve", false, false, true, false, true},
+    {"node cuts with cutoff", true, true, true, true, true},
 };
 
 }  // namespace
 
 TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
   int feasible = 0, infeasible = 0;
-  long nodes = 0;
+  long nodes = 0, node_cut_rows = 0;
   for (unsigned seed = 1; seed <= 300; seed++) {
     const RandomProgram p = random_program(seed);
     const double expected = enumerate(p);
@@ -194,10 +202,12 @@ TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
       set_heuristics(lp, s.heuristics ? TRUE : FALSE);
       set_cuts(lp, s.cuts ? TRUE : FALSE);
       if (s.cutoff && !std::isnan(expected)) lp->cutoff = p.maximise ? expected - 0.1 : expected + 0.1;
+      set_node_cuts(lp, s.node_cuts ? TRUE : FALSE);
       CaptureStderr();
       const int status = solve(lp);
       GetCapturedStderr();
       nodes += lp->nodes_solved;
+      node_cut_rows += lp->node_cuts_added;
       if (std::isnan(expected)) {
         EXPECT_EQ(status, STAT_INFEASIBLE);
       } else {
@@ -228,6 +238,8 @@ TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
   EXPECT_GT(infeasible, 50);
   // And the search must have had trees to go through.
   EXPECT_GT(nodes, 3000);
+  // And the nodes must have had cuts to add.
+  EXPECT_GT(node_cut_rows, 50);
 }
 
 namespace {

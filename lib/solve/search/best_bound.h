@@ -74,6 +74,12 @@ class NodeQueue {
   Real best_estimate_key() const { return by_estimate_.front().key; }
   // Drops every node whose key reaches `limit`.
   void prune(Real limit);
+  // Calls f(Node&) on every open node (which must keep its key).
+  template <class F>
+  void for_each(F f) {
+    for (std::unique_ptr<Node>& n : slots_)
+      if (n) f(*n);
+  }
 
  private:
   // A node's place in one heap, with the values it is ordered by.
@@ -122,6 +128,10 @@ class PseudoCosts {
   bool reliable(int v, int times) const { return count_[0][v] >= times && count_[1][v] >= times; }
   // The product score of the two children's rises.
   static Real score(Real rise_down, Real rise_up);
+  // Rows were added before variable `at`: every variable from there on
+  // moves up by `count`, and the new ones have no observations; a negative
+  // count takes the -count variables from `at` on out again.
+  void insert_variables(int at, int count);
 
  private:
   Real estimate(int v, bool up) const;
