@@ -167,6 +167,9 @@ class Search {
   // whose early points (often poor) would otherwise end the plunges.
   bool tree_found_ = false;
   int since_estimate_ = 0;  // nodes taken by bound since the last by estimate
+  // The dual method's count of relaxations when the node being branched
+  // was solved: while it stands, the dual method holds that node's basis.
+  long node_relaxation_ = -1;
   // What the reliability branching's probes cost, for the verbose summary.
   long probes_ = 0, infeasible_probes_ = 0, probe_iterations_ = 0;
   // Per variable: a 0-1 column in an equality row of equal coefficients on
@@ -624,6 +627,14 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   const Real bound = bound_of(z);
   node->key = z;
   const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+  // A child not probed takes the penalty of its branch as its bound, read
+  // from the node's own final basis while nothing else has been solved.
+  Real penalty_down, penalty_up;
+  if ((!down.solved || !up.solved) && dual_method_relaxations() == node_relaxation_ &&
+      branch_penalties(v, f, up_.data(), low_.data(), &penalty_down, &penalty_up)) {
+    if (!down.solved) down.key = z + penalty_down;
+    if (!up.solved) up.key = z + penalty_up;
+  }
   const Real est_down = costs_.expected_rise(v, f, false),
              est_up = costs_.expected_rise(v, f, true);
   // A child's estimate: the rise to an integral point of every other
@@ -724,6 +735,7 @@ int Search::run() {
       break;
     }
     if (node->depth == 1) root_status = status;
+    node_relaxation_ = dual_method_relaxations();
     if (status == STAT_FAILED) unresolved_ = std::min(unresolved_, node->key);
     if (status != STAT_OPTIMUM) continue;
     const Real z = objective_key(Solution[0]);

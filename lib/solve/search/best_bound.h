@@ -142,6 +142,17 @@ void fix_by_reduced_costs(Real z, Real limit, const Real* upbo, const Real* lowb
                           std::vector<BoundChange>& fixes);
 
 // ---------------------------------------------------------------------------
+// Branching penalties
+
+// Lower bounds on the rise of the key in the children of a branch on the
+// basic variable v (fractional part f) of the LP just solved by the dual
+// method, with its node's bounds upbo/lowbo: from v's tableau row and the
+// reduced costs of the nonbasic variables (each child moves v, and only
+// they can move it). FALSE, with both rises 0, when that LP's basis is not
+// at hand or the model is scaled.
+bool branch_penalties(int v, Real f, const Real* upbo, const Real* lowbo, Real* down, Real* up);
+
+// ---------------------------------------------------------------------------
 // Rounding heuristic
 
 // The integer columns of x rounded to a point that no row locks
