@@ -627,13 +627,17 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   const Real bound = bound_of(z);
   node->key = z;
   const Real f = x[v] - std::floor(static_cast<double>(x[v]));
-  // A child not probed takes the penalty of its branch as its bound, read
-  // from the node's own final basis while nothing else has been solved.
+  // A child not probed whose branch's penalty (read from the node's own
+  // final basis, while nothing else has been solved) leaves it unable to
+  // beat the incumbent is never solved. The others keep the node's bound:
+  // as their keys the penalties ordered the queue worse (bell5 took three
+  // times the nodes, enigma nine times, the generated knapsacks more).
   Real penalty_down, penalty_up;
-  if ((!down.solved || !up.solved) && dual_method_relaxations() == node_relaxation_ &&
+  if ((!down.solved || !up.solved) && incumbent_ < Infinite &&
+      dual_method_relaxations() == node_relaxation_ &&
       branch_penalties(v, f, up_.data(), low_.data(), &penalty_down, &penalty_up)) {
-    if (!down.solved) down.key = z + penalty_down;
-    if (!up.solved) up.key = z + penalty_up;
+    if (!down.solved && useless(bound_of(z + penalty_down))) down.feasible = false;
+    if (!up.solved && useless(bound_of(z + penalty_up))) up.feasible = false;
   }
   const Real est_down = costs_.expected_rise(v, f, false),
              est_up = costs_.expected_rise(v, f, true);

@@ -1,6 +1,6 @@
 // The best-bound search's own pieces (not part of the installed interface):
-// its open nodes, pseudo-costs, reduced-cost fixing and the root's rounding
-// heuristic.
+// its open nodes, pseudo-costs, branching penalties, reduced-cost fixing and
+// the root's rounding heuristic.
 //
 // Objective values inside the search are keys: the objective in the sense
 // of a minimisation (the user's value negated while maximising), so a

@@ -16,9 +16,7 @@
 // of a helping integer column)): the bound on every integer point below
 // the child, which is what a node's key is.
 //
-// The search gives each child that bound as its key, so a child that
-// cannot beat the incumbent is never solved, and the others are ordered
-// by a truer bound.
+// A child whose bound cannot beat the incumbent is never solved.
 #include <algorithm>
 #include <cmath>
 #include <vector>
