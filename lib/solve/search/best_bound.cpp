@@ -172,6 +172,7 @@ class Search {
   long node_relaxation_ = -1;
   // What the reliability branching's probes cost, for the verbose summary.
   long probes_ = 0, infeasible_probes_ = 0, probe_iterations_ = 0;
+  long left_out_ = 0;  // children the branching penalties left out
   // Per variable: a 0-1 column in an equality row of equal coefficients on
   // 0-1 columns only (a set partitioning or assignment row).
   std::vector<char> partitioning_;
@@ -636,8 +637,12 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   if ((!down.solved || !up.solved) && incumbent_ < Infinite &&
       dual_method_relaxations() == node_relaxation_ &&
       branch_penalties(v, f, up_.data(), low_.data(), &penalty_down, &penalty_up)) {
-    if (!down.solved && useless(bound_of(z + penalty_down))) down.feasible = false;
-    if (!up.solved && useless(bound_of(z + penalty_up))) up.feasible = false;
+    for (Probe* p : {&down, &up}) {
+      const Real penalty = p == &down ? penalty_down : penalty_up;
+      if (p->solved || !useless(bound_of(z + penalty))) continue;
+      p->feasible = false;
+      left_out_++;
+    }
   }
   const Real est_down = costs_.expected_rise(v, f, false),
              est_up = costs_.expected_rise(v, f, true);
@@ -777,8 +782,10 @@ int Search::run() {
   }
   publish(nullptr);
   if (Lp->verbose)
-    std::fprintf(stderr, "strong branching: %ld probes (%ld infeasible), %ld iterations\n", probes_,
-                 infeasible_probes_, probe_iterations_);
+    std::fprintf(stderr,
+                 "strong branching: %ld probes (%ld infeasible), %ld iterations; %ld children "
+                 "left out by their penalties\n",
+                 probes_, infeasible_probes_, probe_iterations_, left_out_);
   if (open_.empty() && !next_ && found_ && !(unresolved_ < incumbent_))
     Lp->best_bound = Best_solution[0];
   Level = 0;
