@@ -185,6 +185,29 @@ TEST(VerifyMilp, InfeasibleNodeRelaxationsAreProven) {
   }
 }
 
+// Maximise x + y where 2x - 2z = r, x and z integers, y unbounded above:
+// the relaxation is unbounded either way, but with r = 1 no integer point
+// exists, so the model is infeasible; with r = 2 it is unbounded. Both
+// searches, and with the row's integer columns made continuous the
+// relaxation's verdict stands.
+TEST(VerifyMilp, UnboundedRelaxationIsAnUnboundedModelOnlyWithAnIntegerPoint) {
+  struct Case {
+    Real r;
+    bool integers;
+    int status;
+  };
+  for (const Case c : {Case{1, true, STAT_INFEASIBLE}, Case{2, true, STAT_UNBOUNDED},
+                       Case{1, false, STAT_UNBOUNDED}})
+    for (const short search : {SEARCH_DEPTH_FIRST, SEARCH_BEST_BOUND}) {
+      lp_model* lp = build_model(3, "1 1 0", {{"2 0 -2", ROW_EQ, c.r}}, true);
+      set_int(lp, 1, c.integers);
+      set_int(lp, 3, c.integers);
+      set_search(lp, search);
+      EXPECT_EQ(solved(lp), c.status) << "r " << d(c.r) << " search " << search;
+      delete_lp(lp);
+    }
+}
+
 // The best-bound search's cases of the audit, each with its true answer.
 struct SearchCase {
   const char* name;

@@ -49,6 +49,36 @@ int proven_verdict(int result) {
   return result;
 }
 
+bool has_integer_columns(const lp_model* lp) {
+  for (int v = lp->rows + 1; v <= lp->sum; v++)
+    if (lp->must_be_int[v]) return true;
+  return false;
+}
+
+// The searches see an unbounded relaxation and stop there. With integer
+// columns that proves nothing yet: the model is unbounded only if it has an
+// integer point (its data being rational, the relaxation's ray then scales
+// to integer steps from that point), and infeasible if it has none. A
+// search for any integer point of a copy without objective decides it.
+int settle_unbounded_milp(lp_model* lp) {
+  lp_model* copy = copy_lp(lp);
+  for (int j = 1; j <= copy->columns; j++) set_mat(copy, 0, j, 0);
+  copy->cutoff = copy->infinite;  // no cutoff in either sense
+  copy->search = SEARCH_BEST_BOUND;
+  copy->verbose = 0;
+  copy->debug = FALSE;
+  copy->show_improved = FALSE;
+  copy->stop_at_value = FALSE;
+  copy->basis_ok = FALSE;
+  const int found = solve(copy);
+  lp->broken_off = copy->broken_off;
+  delete_lp(copy);
+  set_globals(lp);
+  if (found == STAT_OPTIMUM) return STAT_UNBOUNDED;
+  if (found == STAT_INFEASIBLE) return STAT_INFEASIBLE;
+  return lp->broken_off ? STAT_UNBOUNDED : STAT_FAILED;  // a break-off reports its limit below
+}
+
 }  // namespace
 
 int solve(lp_model* lp) {
@@ -85,6 +115,8 @@ int solve(lp_model* lp) {
   lp->eta_size = Eta_size;
   lp->eta_alloc = Eta_alloc;
   lp->num_inv = Num_inv;
+  if (result == STAT_UNBOUNDED && !lp->broken_off && has_integer_columns(lp))
+    result = settle_unbounded_milp(lp);
   // A break-off unwinds the search; a root result of 0 means an incumbent
   // was found before it.
   if (lp->broken_off) return result == STAT_OPTIMUM ? STAT_LIMIT_FEASIBLE : STAT_LIMIT_NONE;

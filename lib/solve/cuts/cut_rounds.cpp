@@ -17,6 +17,7 @@
 #include "alloc.h"
 #include "best_bound.h"
 #include "cuts.h"
+#include "presolve.h"
 #include "solver.h"
 
 namespace {
@@ -319,8 +320,8 @@ int run_root_cut_rounds() {
   for (const CutRow& c : cut_rows) kept_by_family[c.family]++;
   if (Lp->verbose) {
     std::fprintf(stderr, "cuts: %d rounds, root bound %.10g -> %.10g, kept", rounds,
-                 static_cast<double>(Maximise ? -first_bound : first_bound),
-                 static_cast<double>(Maximise ? -bound : bound));
+                 static_cast<double>(objective_in_model_terms(Maximise ? -first_bound : first_bound)),
+                 static_cast<double>(objective_in_model_terms(Maximise ? -bound : bound)));
     for (int f = 0; f < kFamilies; f++)
       std::fprintf(stderr, "%s %d %s", f == 0 ? "" : ",", kept_by_family[f], kFamilyNames[f]);
     std::fprintf(stderr, "\n");

@@ -145,5 +145,10 @@ int start_presolved_search();
 // again and fills in its results (see presolve_driver.cpp). Returns the
 // result for the user's model; without a reduced model, `result` itself.
 int end_presolved_search(int result);
+// A value of the bound model's objective, in the caller's sign, in the
+// user's model's terms: with the objective constant of the columns presolve
+// removed while a presolved search runs, the value itself otherwise. For
+// the search's own messages.
+Real objective_in_model_terms(Real value);
 
 #endif  // TABMODEL_PRESOLVE_H

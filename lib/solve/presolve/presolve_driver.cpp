@@ -41,6 +41,9 @@ struct Session {
   Real reduced_start = 0;  // the reduced model's
 };
 std::unique_ptr<Session> session;
+// The constant between the bound model's objective and the user's while the
+// reduced model is bound, 0 otherwise.
+Real bound_model_offset = 0;
 
 Real shifted(Real value, Real offset) {
   return std::fabs(value) < Infinite ? value + offset : value;
@@ -221,6 +224,7 @@ int start_presolved_search() {
   set_globals(reduced);
   Isvalid(reduced);
   ensure_eta_col_room(reduced);
+  bound_model_offset = s->offset;
   Best_solution[0] = shifted(s->user_start, -s->offset);
   s->reduced_start = Best_solution[0];
   Level = 0;
@@ -234,6 +238,7 @@ int start_presolved_search() {
     // without presolve and cuts (the same tree), with the work done so far.
     set_globals(user);
     Isvalid(user);
+    bound_model_offset = 0;
     copy_counters(reduced, user);
     user->broken_off = reduced->broken_off;
     user->eta_ok = FALSE;
@@ -261,6 +266,7 @@ int end_presolved_search(int result) {
   const Real bound = shifted(reduced->best_bound, s->offset);
   set_globals(user);
   Isvalid(user);  // the matrix copies are the reduced record's
+  bound_model_offset = 0;
   copy_counters(reduced, user);
   user->broken_off = reduced->broken_off;
   std::vector<Real> duals(reduced->duals.begin(), reduced->duals.begin() + reduced->rows + 1);
@@ -291,6 +297,8 @@ int end_presolved_search(int result) {
   if (closed) user->best_bound = Best_solution[0];
   return STAT_OPTIMUM;
 }
+
+Real objective_in_model_terms(Real value) { return shifted(value, bound_model_offset); }
 
 void set_presolve(lp_model* lp, short presolve) { lp->presolve = presolve ? TRUE : FALSE; }
 

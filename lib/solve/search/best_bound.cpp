@@ -322,7 +322,8 @@ std::shared_ptr<const StoredBasis> Search::snapshot() const {
 void Search::record_incumbent() {
   if (Lp->debug || (Lp->verbose && !Lp->show_improved))
     std::fprintf(stderr, "*** new best solution: old: %g, new: %g ***\n",
-                 static_cast<double>(Best_solution[0]), static_cast<double>(Solution[0]));
+                 static_cast<double>(objective_in_model_terms(Best_solution[0])),
+                 static_cast<double>(objective_in_model_terms(Solution[0])));
   std::copy(Solution, Solution + Sum + 1, Best_solution);
   calculate_duals();
   incumbent_ = objective_key(Best_solution[0]);
