@@ -77,13 +77,20 @@ bool branch_penalties(int v, Real f, const Real* upbo, const Real* lowbo, Real* 
     const Real sigma = Lower[w] ? 1 : -1;
     const Real rise = std::max<Real>(0, sigma * d);
     const Real push = alpha[w] * sigma;  // x_v falls by push per unit moved
-    Rate& r = rates[push > 0 ? 0 : 1];
-    const Real rate = rise / std::fabs(push);
-    r.all = std::min(r.all, rate);
-    if (w > Rows && Must_be_int[w])
-      r.whole_unit = std::min(r.whole_unit, rise);
-    else
-      r.continuous = std::min(r.continuous, rate);
+    // A free variable moves either way from where it lies: it helps both
+    // children, at the rise of its reduced cost's size.
+    const bool free = !(lowbo[w] > -Infinite) && !(upbo[w] < Infinite);
+    for (int side = 0; side < 2; side++) {
+      if (!free && side != (push > 0 ? 0 : 1)) continue;
+      Rate& r = rates[side];
+      const Real cost = free ? std::fabs(d) : rise;
+      const Real rate = cost / std::fabs(push);
+      r.all = std::min(r.all, rate);
+      if (w > Rows && Must_be_int[w])
+        r.whole_unit = std::min(r.whole_unit, cost);
+      else
+        r.continuous = std::min(r.continuous, rate);
+    }
   }
   const Real down_rise = rates[0].rise(f) * (1 - kRiseShrink);
   const Real up_rise = rates[1].rise(1 - f) * (1 - kRiseShrink);
