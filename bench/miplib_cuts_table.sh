@@ -22,7 +22,7 @@ models=${MODELS:-$(awk 'NR > 1 {print $1}' "$dir/optima.tsv")}
 
 seconds_since() { awk -v a="$1" -v b="$(date +%s%N)" 'BEGIN{printf "%.2f", (b - a) / 1e9}'; }
 
-# proved(0/1) nodes seconds before after covers cliques rounding gomory flow
+# proved(0/1) nodes seconds before after covers cliques rounding gomory flow implied
 run_ours() {  # cuts-option file optimum
   local start status seconds
   start=$(date +%s%N)
@@ -41,7 +41,7 @@ run_ours() {  # cuts-option file optimum
       proved = (st == 0 && obj != "" && d / m < 1e-6) ? 1 : 0
       printf "%d %s %s %s %s", proved, nodes == "" ? "-" : nodes, s,
         before == "" ? "-" : before, after == "" ? "-" : after
-      for (i = 1; i <= 5; i++) printf " %s", kept[i] == "" ? "-" : kept[i]
+      for (i = 1; i <= 6; i++) printf " %s", kept[i] == "" ? "-" : kept[i]
       printf "\n"
     }' "$work/out.txt" "$work/err.txt"
 }
@@ -55,16 +55,16 @@ run_cbc() {  # file
   if grep -q "^Result - Optimal solution found" "$work/cbc.txt"; then echo "1 $seconds"; else echo "0 $seconds"; fi
 }
 
-printf "%-9s %13s %13s %5s %5s %5s %5s %5s %8s %7s %8s %7s %7s %6s\n" model root_bound with_cuts \
-  cover cliq mir gmi flow nodes0 secs0 nodes secs cbc_s ratio
+printf "%-9s %13s %13s %5s %5s %5s %5s %5s %5s %8s %7s %8s %7s %7s %6s\n" model root_bound with_cuts \
+  cover cliq mir gmi flow impl nodes0 secs0 nodes secs cbc_s ratio
 log_sum=0
 log_sum0=0
 count=0
 for name in $models; do
   file="$dir/$name.mps"
   optimum=$(awk -v n="$name" '$1 == n {print $5}' "$dir/optima.tsv")
-  read -r p0 n0 s0 _ _ _ _ _ _ _ < <(run_ours --no-cuts "$file" "$optimum")
-  read -r p1 n1 s1 before after c1 c2 c3 c4 c5 < <(run_ours --cuts "$file" "$optimum")
+  read -r p0 n0 s0 _ _ _ _ _ _ _ _ < <(run_ours --no-cuts "$file" "$optimum")
+  read -r p1 n1 s1 before after c1 c2 c3 c4 c5 c6 < <(run_ours --cuts "$file" "$optimum")
   read -r pc sc < <(run_cbc "$file")
   [ "$p0" = 1 ] || s0="${s0}*"
   ratio=-
@@ -76,8 +76,8 @@ for name in $models; do
   fi
   [ "$p1" = 1 ] || s1="${s1}*"
   [ "$pc" = 1 ] || sc="${sc}*"
-  printf "%-9s %13s %13s %5s %5s %5s %5s %5s %8s %7s %8s %7s %7s %6s\n" "$name" "$before" "$after" \
-    "$c1" "$c2" "$c3" "$c4" "$c5" "$n0" "$s0" "$n1" "$s1" "$sc" "$ratio"
+  printf "%-9s %13s %13s %5s %5s %5s %5s %5s %5s %8s %7s %8s %7s %7s %6s\n" "$name" "$before" \
+    "$after" "$c1" "$c2" "$c3" "$c4" "$c5" "$c6" "$n0" "$s0" "$n1" "$s1" "$sc" "$ratio"
 done
 if [ "$count" -gt 0 ]; then
   awk -v t="$log_sum" -v c="$count" 'BEGIN{printf "geometric mean of ours (with cuts) over cbc on %d models both prove: %.2f\n", c, exp(t / c)}'

@@ -574,8 +574,10 @@ void set_lp_method(lp_model* lp, short method);
 void set_presolve(lp_model* lp, short presolve);
 // Switches the best-bound search's cut rounds at the root on (TRUE, the
 // default) or off (FALSE). On a model with integer columns (not scaled) the
-// search works on a copy; before it branches, rounds of knapsack covers,
-// cliques, mixed-integer rounding, flow covers and Gomory mixed-integer cuts
+// search works on a copy; before it branches, probing on the binary columns
+// fixes those whose one value no row allows, and rounds of knapsack covers,
+// cliques, implied bounds from probing, mixed-integer rounding, flow covers
+// and Gomory mixed-integer cuts
 // from the dual method's optimal tableau that cut off the root LP's optimum
 // are added to that copy as rows, until the bound stops moving; the cut
 // rows slack at the end are taken out again. cuts_added tells how many

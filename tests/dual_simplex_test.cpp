@@ -305,6 +305,62 @@ TEST(DualSimplex, SolvesWideLpsAsTheirDualsProve) {
   }
 }
 
+// Passing over the fixed columns (as the best-bound search's nodes do) must
+// reach the optimum of the same LP, over a sequence of warm solves that fix
+// more columns and free some again; only the fixed columns' reduced costs
+// are left out (NaN).
+TEST(DualSimplex, PassingOverFixedColumnsReachesTheSameOptimum) {
+  int optimal_misses = 0;
+  for (unsigned seed = 1; seed <= 10; seed++) {
+    SCOPED_TRACE(seed);
+    LpData lp = random_lp(4 + seed % 7, seed % 2 ? 300 : 40, seed);
+    std::mt19937 gen(seed);
+    DualSimplex skipping;
+    skipping.load(lp, seed % 3 != 0);
+    DualOptions options;
+    options.skip_fixed_columns = true;
+    for (int round = 0; round < 4; round++) {
+      SCOPED_TRACE(round);
+      // Fix a share of the columns (at either bound or inside), and free a
+      // few fixed before.
+      for (int j = 0; j < lp.cols; j++) {
+        const unsigned pick = gen() % 10;
+        double lo = lp.col_lower[j], up = lp.col_upper[j];
+        if (round > 0 && pick < 2) {
+          lo = 0;
+          up = 1 + j % 7;
+        } else if (pick < 3u + round) {
+          const double at = pick % 3 == 0 ? lo : pick % 3 == 1 ? up : (lo + up) / 2;
+          lo = up = at;
+        }
+        lp.col_lower[j] = lo;
+        lp.col_upper[j] = up;
+        skipping.set_col_bounds(j, lo, up);
+      }
+      skipping.solve(options);
+      DualSimplex plain;
+      plain.load(lp);
+      plain.solve();
+      DualResult r = skipping.result();
+      ASSERT_EQ(r.status, plain.result().status);
+      if (r.status != DualStatus::optimal) {
+        optimal_misses++;
+        continue;
+      }
+      for (int j = 0; j < lp.cols; j++) {
+        if (!std::isnan(r.reduced_cost[j])) continue;
+        EXPECT_EQ(lp.col_lower[j], lp.col_upper[j]) << "column " << j;
+        double d = lp.cost[j];
+        for (int k = lp.col_start[j]; k < lp.col_start[j + 1]; k++)
+          d -= lp.value[k] * r.row_dual[lp.row_index[k]];
+        r.reduced_cost[j] = d;
+      }
+      expect_optimal(lp, r, plain.result().objective);
+    }
+  }
+  EXPECT_LT(optimal_misses, 20);  // most rounds must have an optimum to compare
+}
+
 TEST(DualSimplex, RefusesABasisOfTheWrongSize) {
   const LpData lp = random_lp(5, 5, 3);
   DualSimplex s;

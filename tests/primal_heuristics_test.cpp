@@ -306,6 +306,59 @@ TEST(Heuristics, ACutoffNoDiveCanBeatGivesNothing) {
   EXPECT_FALSE(feasibility_pump(view, engine, root, 10, none).found);
 }
 
+// Reduced-cost fixing by the root LP may only lose points that cannot beat
+// the cutoff: on the knapsack (binary) and on a general-integer copy, for
+// cutoffs from the LP bound up, every integer point below the cutoff stays
+// within the tightened bounds, and some cutoff tightens a bound either way
+// (a column nonbasic at its lower bound and one at its upper). A dive that
+// fixes so still finds a point, and leaves the engine's bounds as they were.
+TEST(Heuristics, RootReducedCostFixingKeepsEveryPointBelowTheCutoff) {
+  Dense general = knapsack();
+  general.cu.assign(6, 3);
+  general.hi = {25, 5};
+  for (const Dense& m : {knapsack(), general}) {
+    const MilpView view = view_of(m);
+    DualSimplex engine;
+    const std::vector<double> root = solve_root(view, engine);
+    const DualResult root_result = engine.result();
+    HeuristicBudget budget = plenty();
+    budget.root = &root_result;
+    budget.root_objective = cost_of(m, root);
+    bool lowered = false, raised = false;
+    for (double rise = 0; rise <= 12; rise += 0.5) {
+      SCOPED_TRACE(rise);
+      budget.cutoff = budget.root_objective + rise;
+      std::vector<double> lo = m.cl, hi = m.cu;
+      std::vector<int> changed;
+      fix_by_root_reduced_costs(view, budget, lo, hi, changed);
+      for (const int j : changed) {
+        lowered = lowered || hi[j] < m.cu[j];
+        raised = raised || lo[j] > m.cl[j];
+      }
+      std::vector<double> x(m.cl);
+      while (true) {
+        if (satisfies(m, x) && cost_of(m, x) < budget.cutoff)
+          for (size_t j = 0; j < x.size(); j++) {
+            EXPECT_GE(x[j], lo[j]) << "column " << j;
+            EXPECT_LE(x[j], hi[j]) << "column " << j;
+          }
+        size_t j = 0;
+        for (; j < x.size() && x[j] >= m.cu[j]; j++) x[j] = m.cl[j];
+        if (j == x.size()) break;
+        x[j] += 1;
+      }
+    }
+    EXPECT_TRUE(lowered);
+    EXPECT_TRUE(raised);
+    budget.cutoff = inf;
+    const FoundPoint p = dive(view, engine, root, DiveRule::fractional, 2, budget);
+    ASSERT_TRUE(p.found);
+    EXPECT_TRUE(satisfies(m, p.x));
+    ASSERT_EQ(engine.solve(), DualStatus::optimal);
+    EXPECT_NEAR(engine.result().objective, cost_of(m, root), 1e-9);
+  }
+}
+
 TEST(Heuristics, ThePumpCompletesAModelWhoseRoundingFails) {
   const Dense m = odd_cycle();
   const MilpView view = view_of(m);

@@ -167,6 +167,10 @@ lp_model* build(const RandomProgram& p) {
 struct Setting {
   const char* name;
   bool presolve, heuristics, cuts;
+  // A cutoff just past the optimum, so that the root's reduced costs fix
+  // columns for the whole search before any point is found (and again, for
+  // the queued nodes, with every better one).
+  bool cutoff = false;
 };
 
 // The cut rounds (on by default) close many of these programs at the root:
@@ -177,6 +181,8 @@ const Setting kSettings[] = {
     {"heuristics", false, true, false},
     {"both", true, true, false},
     {"cuts", true, true, true},
+    {"cutoff", false, false, false, true},
+    {"cutoff with cuts", true, true, true, true},
 };
 
 }  // namespace
@@ -195,6 +201,7 @@ TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
       set_presolve(lp, s.presolve ? TRUE : FALSE);
       set_heuristics(lp, s.heuristics ? TRUE : FALSE);
       set_cuts(lp, s.cuts ? TRUE : FALSE);
+      if (s.cutoff && !std::isnan(expected)) lp->cutoff = p.maximise ? expected - 0.1 : expected + 0.1;
       CaptureStderr();
       const int status = solve(lp);
       GetCapturedStderr();

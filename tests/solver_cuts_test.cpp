@@ -279,15 +279,125 @@ TEST(CutSeparators, GomoryMixedIntegerCutFromAGivenTableauRow) {
   delete_lp(lp);
 }
 
-// Random small models and random points in their boxes: whatever the
-// separators return must hold at every integer point of the rows (a cut
-// need not be violated at a point that is no LP optimum, but it must be
-// valid). Wider boxes, negative and mixed-sign rows, one continuous column.
+namespace {
+
+// Probing's relations, each at every feasible point of the model: y <= (or
+// >=) base + slope z.
+void expect_relations_hold(lp_model* lp, const std::vector<ImpliedBound>& table,
+                           const std::vector<int>& upper, int continuous, int steps) {
+  for_each_feasible_point(lp, upper, continuous, steps, [&](const std::vector<Real>& p) {
+    for (const ImpliedBound& r : table) {
+      const Real bound = r.base + r.slope * p[r.binary];
+      if (r.upper)
+        EXPECT_LE(d(p[r.column]), d(bound + kTol)) << "column " << r.column << " on " << r.binary;
+      else
+        EXPECT_GE(d(p[r.column]), d(bound - kTol)) << "column " << r.column << " on " << r.binary;
+    }
+  });
+}
+
+}  // namespace
+
+// Models where a bound on an integer column follows from a binary only
+// through integer rounding, so the LP optimum passes it: probing must find
+// the relation, its cut must cut the optimum off, and every relation and
+// cut must hold at every integer point (column 1 the binary z; an integer
+// w; a continuous x or a binary y that w bounds in turn).
+TEST(CutSeparators, ImpliedBoundsFromProbingCutOffTheLpOptimum) {
+  struct Case {
+    const char* what;
+    const char* objective;
+    std::vector<RowText> rows;
+    std::vector<int> upper;  // [0] unused
+    int continuous;          // its upper bound in `upper`
+  };
+  const std::vector<Case> cases = {
+      // z = 1 leaves w <= 1/2, so w = 0 (and x <= 2w = 0): w <= 2 - 2z.
+      {"upper bound on an integer column", "4 0 1",
+       {{"3 2 0", ROW_LE, 4}, {"0 -2 1", ROW_LE, 0}}, {0, 1, 2, 10}, 3},
+      // z = 1 asks w >= 1/2, so w >= 1 (and x >= 3w >= 3): w >= z.
+      {"lower bound on an integer column", "1 0 -0.4",
+       {{"-1 2 0", ROW_GE, 0}, {"0 -3 1", ROW_GE, 0}}, {0, 1, 3, 10}, 3},
+      // z = 1 leaves w <= 1/2, so w = 0 and the binary y <= w is 0: y <= 1 - z.
+      {"two binaries in conflict through a third", "1 0 1",
+       {{"2 2 0", ROW_LE, 3}, {"0 -1 1", ROW_LE, 0}}, {0, 1, 1, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = static_cast<int>(c.upper.size()) - 1;
+    lp_model* lp = build_model(n, c.objective, c.rows, true);
+    for (int j = 1; j <= n; j++) {
+      set_upbo(lp, j, c.upper[j]);
+      if (j != c.continuous) set_int(lp, j, TRUE);
+    }
+    const std::vector<Real> x = lp_optimum(lp);
+    bind(lp);
+    const ProbingResult probing = probe_binaries(x);
+    EXPECT_FALSE(probing.infeasible);
+    EXPECT_TRUE(probing.tightened.empty());
+    expect_relations_hold(lp, probing.relations, c.upper, c.continuous, 40);
+    std::vector<Cut> cuts;
+    separate_implied_bounds(probing.relations, x, cuts);
+    for (const Cut& cut : cuts) EXPECT_LE(cut.terms.size(), 2u);
+    expect_cuts_sound(lp, cuts, x, c.upper, c.continuous, 40);
+    delete_lp(lp);
+  }
+}
+
+// z = 1 forces the continuous a and b to 1, which their row forbids:
+// probing fixes z at 0 (the LP puts it at 3/4); with a row that forbids
+// z = 0 too the model is infeasible and nothing is fixed. The search finds
+// the optimum with the fixing.
+TEST(CutSeparators, ProbingFixesABinaryWhoseOneValueIsImpossible) {
+  const std::vector<RowText> rows = {
+      {"-1 1 0", ROW_GE, 0}, {"-1 0 1", ROW_GE, 0}, {"0 1 1", ROW_LE, 1.5}};
+  auto model = [](const std::vector<RowText>& r) {
+    lp_model* lp = build_model(3, "3 1 1", r, true);
+    for (int j = 1; j <= 3; j++) set_upbo(lp, j, 1);
+    set_int(lp, 1, TRUE);
+    return lp;
+  };
+  lp_model* lp = model(rows);
+  const std::vector<Real> x = lp_optimum(lp);
+  EXPECT_NEAR(d(x[1]), 0.75, 1e-9);
+  bind(lp);
+  ProbingResult probing = probe_binaries(x);
+  EXPECT_FALSE(probing.infeasible);
+  ASSERT_EQ(probing.tightened.size(), 1u);
+  EXPECT_EQ(probing.tightened[0].column, 1);
+  EXPECT_EQ(d(probing.tightened[0].low), 0);
+  EXPECT_EQ(d(probing.tightened[0].up), 0);
+  apply_probing(probing);
+  EXPECT_EQ(d(Orig_upbo[Rows + 1]), 0);
+  delete_lp(lp);
+
+  std::vector<RowText> both = rows;
+  both.push_back({"1 0 0", ROW_GE, 0.5});  // z = 0 is impossible too
+  lp = model(both);
+  bind(lp);
+  probing = probe_binaries(std::vector<Real>(4, 0.5));
+  EXPECT_TRUE(probing.infeasible);
+  delete_lp(lp);
+
+  // The search keeps the copy with the fixing (presolve finds nothing here,
+  // no cut is kept): its root LP is integral, no branching to probe.
+  lp = model(rows);
+  set_search(lp, SEARCH_BEST_BOUND);
+  lp->verbose = TRUE;
+  CaptureStderr();
+  EXPECT_EQ(solve(lp), STAT_OPTIMUM);
+  const std::string err = GetCapturedStderr();
+  EXPECT_NEAR(d(lp->best_solution[0]), 1.5, 1e-9);
+  EXPECT_NE(err.find("root bound 3.75 -> 1.5,"), std::string::npos) << err;
+  EXPECT_NE(err.find("strong branching: 0 probes"), std::string::npos) << err;
+  delete_lp(lp);
+}
+
 TEST(CutSeparators, RandomModelsAndPointsGetOnlyValidCuts) {
   std::mt19937 gen(11);
   std::uniform_int_distribution<int> coef(-5, 5), count(2, 4), box(1, 3), kind(0, 2);
   std::uniform_real_distribution<double> unit(0, 1);
-  int cuts_seen = 0;
+  int cuts_seen = 0, implied_seen = 0, fixed_seen = 0;
   for (int trial = 0; trial < 200; trial++) {
     const int n = count(gen);
     std::vector<RowText> rows;
@@ -321,13 +431,30 @@ TEST(CutSeparators, RandomModelsAndPointsGetOnlyValidCuts) {
     separate_mir(x, cuts);
     separate_flow_covers(x, cuts);
     separate_aggregated_mir(x, cuts);
+    const ProbingResult probing = probe_binaries(x);
+    separate_implied_bounds(probing.relations, x, cuts);
     cuts_seen += static_cast<int>(cuts.size());
+    implied_seen += static_cast<int>(probing.relations.size());
+    int points = 0;
     for_each_feasible_point(lp, upper, continuous, 40, [&](const std::vector<Real>& p) {
+      points++;
       for (const Cut& c : cuts) ASSERT_LE(d(lhs(c, p)), d(c.rhs + kTol)) << "trial " << trial;
+      // What probing proves holds at every point.
+      for (const TightenedBound& t : probing.tightened) {
+        ASSERT_GE(d(p[t.column]), d(t.low - kTol)) << "trial " << trial;
+        ASSERT_LE(d(p[t.column]), d(t.up + kTol)) << "trial " << trial;
+      }
     });
+    if (probing.infeasible) {
+      EXPECT_EQ(points, 0) << "trial " << trial;
+    }
+    fixed_seen += static_cast<int>(probing.tightened.size());
+    expect_relations_hold(lp, probing.relations, upper, continuous, 40);
     delete_lp(lp);
   }
   EXPECT_GT(cuts_seen, 30);
+  EXPECT_GT(implied_seen, 30);
+  EXPECT_GT(fixed_seen, 5);
 }
 
 TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
@@ -357,6 +484,24 @@ TEST(CutRounds, TheSearchWithCutsKeepsTheOptimumAndTheModelItsRows) {
   EXPECT_EQ(d(lp->best_solution[0]), 2.5);
   EXPECT_EQ(lp->cuts_added, 0);
   EXPECT_GT(with_cuts, 0);
+  delete_lp(lp);
+}
+
+TEST(CutRounds, TheRoundsAddImpliedBoundCutsFromProbing) {
+  // z = 1 leaves w <= 1/2, so w = 0 and y <= w is 0: the LP's z = 1,
+  // w = y = 1/2 (worth 1.5) passes y <= 1 - z, which no single row states;
+  // with it (and the cover z + w <= 1) the bound is the optimum. (A cost of
+  // 1.01 on z gives no objective step that would round 1.51 and 1.01 alike.)
+  lp_model* lp = binary_model(3, "1.01 0 1", {{"2 2 0", ROW_LE, 3}, {"0 -1 1", ROW_LE, 0}});
+  set_search(lp, SEARCH_BEST_BOUND);
+  set_presolve(lp, FALSE);
+  lp->verbose = TRUE;
+  CaptureStderr();
+  ASSERT_EQ(solve(lp), STAT_OPTIMUM);
+  const std::string err = GetCapturedStderr();
+  EXPECT_NEAR(d(lp->best_solution[0]), 1.01, 1e-9);
+  EXPECT_NE(err.find("flow cover, 1 implied bounds\n"), std::string::npos) << err;
+  EXPECT_EQ(lp->rows, 2);
   delete_lp(lp);
 }
 

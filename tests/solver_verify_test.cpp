@@ -61,6 +61,30 @@ TEST(VerifyOptimum, AcceptsTheSolversOwnAnswerAndRejectsPlantedWrongOnes) {
   delete_lp(lp);
 }
 
+// The point's rows as the caller reads them, a.x of each row (the objective
+// in row 0) in the row's own sign, whether the dual method forms them from
+// the check's sums or otherwise; and the check's sums themselves, in the
+// stored sign (a >= row and a maximised objective negated).
+TEST(VerifyOptimum, RowsOfThePointAreTheirActivitiesInEitherSign) {
+  // Maximise 3x + 2y + z: x + y + z <= 4, 2x - y >= -1, x + 3z = 2.
+  lp_model* lp = build_model(
+      3, "3 2 1", {{"1 1 1", ROW_LE, 4}, {"2 -1 0", ROW_GE, -1}, {"1 0 3", ROW_EQ, 2}}, true);
+  ASSERT_EQ(solved(lp), STAT_OPTIMUM);
+  const std::vector<Real> x = best(lp), y = duals(lp);
+  const int r = lp->rows;
+  const Real cx = x[r + 1], cy = x[r + 2], cz = x[r + 3];
+  const Real rows[] = {3 * cx + 2 * cy + cz, cx + cy + cz, 2 * cx - cy, cx + 3 * cz};
+  for (int i = 0; i <= r; i++) EXPECT_EQ(d(x[i]), d(rows[i])) << "row " << i;
+  EXPECT_NEAR(d(x[0]), 10, 1e-9);
+
+  std::vector<Real> activity(r + 1, -7);
+  ASSERT_TRUE(verify_optimum(x.data(), y.data(), Orig_upbo, Orig_lowbo, activity.data()));
+  const Real sign[] = {0, 1, -1, 1};  // the >= row is stored negated
+  for (int i = 1; i <= r; i++) EXPECT_EQ(d(activity[i]), d(sign[i] * rows[i])) << "row " << i;
+  EXPECT_EQ(d(activity[0]), -7);  // row 0 is not the check's to write
+  delete_lp(lp);
+}
+
 // The audit's model: a row of coefficients 5e-9 that an absolute tolerance
 // lets a point miss fivefold.
 TEST(VerifyOptimum, RowOfTinyCoefficientsKeepsItsOwnTolerance) {
@@ -192,7 +216,7 @@ TEST(VerifyMilp, InfeasibleNodeRelaxationsAreProven) {
 // relaxation's verdict stands.
 TEST(VerifyMilp, UnboundedRelaxationIsAnUnboundedModelOnlyWithAnIntegerPoint) {
   struct Case {
-    Real r;
+    double r;
     bool integers;
     int status;
   };
@@ -203,7 +227,7 @@ TEST(VerifyMilp, UnboundedRelaxationIsAnUnboundedModelOnlyWithAnIntegerPoint) {
       set_int(lp, 1, c.integers);
       set_int(lp, 3, c.integers);
       set_search(lp, search);
-      EXPECT_EQ(solved(lp), c.status) << "r " << d(c.r) << " search " << search;
+      EXPECT_EQ(solved(lp), c.status) << "r " << c.r << " search " << search;
       delete_lp(lp);
     }
 }

@@ -51,9 +51,9 @@ constexpr Real kStepSlack = 1e-6;
 // A cut row slack after this many rounds in a row leaves the LP.
 constexpr int kSlackRounds = 3;
 
-enum Family { kCover, kClique, kRounding, kGomory, kFlowCover, kFamilies };
-const char* const kFamilyNames[kFamilies] = {"covers", "cliques", "rounding", "gomory",
-                                             "flow cover"};
+enum Family { kCover, kClique, kRounding, kGomory, kFlowCover, kImplied, kFamilies };
+const char* const kFamilyNames[kFamilies] = {"covers", "cliques",    "rounding",
+                                             "gomory", "flow cover", "implied bounds"};
 
 struct Candidate {
   Cut cut;
@@ -178,15 +178,18 @@ void collect(std::vector<Cut>& cuts, int family, const std::vector<Real>& x,
 // to one taken before them; at most `room`. The efficacious ones left over
 // go to the pool (whose earlier cuts compete again).
 std::vector<Candidate> select_cuts(const std::vector<Real>& x, int room, int model_rows,
-                                   std::size_t densest, std::vector<Candidate>& pool) {
+                                   std::size_t densest, const std::vector<ImpliedBound>& implied,
+                                   std::vector<Candidate>& pool) {
   std::vector<Candidate> candidates;
   using Separator = void (*)(const std::vector<Real>&, std::vector<Cut>&, int);
   const Separator separators[] = {separate_knapsack_covers, separate_cliques, separate_rounding,
-                                  nullptr, separate_flow_covers};
+                                  nullptr, separate_flow_covers, nullptr};
   for (int f = 0; f < kFamilies; f++) {
     std::vector<Cut> cuts;
     if (f == kGomory)
       separate_gomory(cuts);
+    else if (f == kImplied)
+      separate_implied_bounds(implied, x, cuts);
     else
       separators[f](x, cuts, model_rows);
     collect(cuts, f, x, densest, candidates);
@@ -210,6 +213,19 @@ std::vector<Candidate> select_cuts(const std::vector<Real>& x, int room, int mod
   return kept;
 }
 
+// Probing at the root LP's point; the bounds it proves go on the model.
+ProbingResult probe_and_fix(int model_rows) {
+  std::vector<Real> x(Columns + 1, 0);
+  for (int j = 1; j <= Columns; j++) x[j] = Solution[Rows + j];
+  ProbingResult result = probe_binaries(x, model_rows);
+  if (result.infeasible) result.tightened.clear();  // the search finds out
+  apply_probing(result);
+  if (Lp->verbose)
+    std::fprintf(stderr, "probing: %d binaries probed, %zu bounds proven, %zu implied bounds\n",
+                 result.probed, result.tightened.size(), result.relations.size());
+  return result;
+}
+
 void add_cut_rows(const std::vector<Candidate>& cuts, std::vector<CutRow>& cut_rows) {
   std::vector<Real> row(Columns + 1, 0);
   for (const Candidate& c : cuts) {
@@ -223,7 +239,8 @@ void add_cut_rows(const std::vector<Candidate>& cuts, std::vector<CutRow>& cut_r
 
 }  // namespace
 
-int run_root_cut_rounds() {
+int run_root_cut_rounds(int* bounds_proven) {
+  if (bounds_proven != nullptr) *bounds_proven = 0;
   if (Lp->scaling_active) return 0;
   const int model_rows = Rows;
   const Real step = objective_step();
@@ -247,7 +264,14 @@ int run_root_cut_rounds() {
     return 0;
   }
   const Real first_bound = key_of(Solution[0]);
-  Real bound = first_bound;
+  const ProbingResult probing = probe_and_fix(model_rows);
+  if (bounds_proven != nullptr) *bounds_proven = static_cast<int>(probing.tightened.size());
+  if (!probing.tightened.empty() && solve_root_lp() != STAT_OPTIMUM) {
+    restore_start();
+    return 0;
+  }
+  const Real probed_bound = key_of(Solution[0]);
+  Real bound = probed_bound;
   int rounds = 0;
   bool optimal = true;
   for (int round = 0; round < kMaxRounds && !break_off_requested(); round++) {
@@ -256,7 +280,8 @@ int run_root_cut_rounds() {
     if (integral_point(x)) break;
     const int room = std::min(kMaxCutsPerRound, most - (Rows - model_rows));
     if (room <= 0) break;
-    const std::vector<Candidate> cuts = select_cuts(x, room, model_rows, densest, pool);
+    const std::vector<Candidate> cuts =
+        select_cuts(x, room, model_rows, densest, probing.relations, pool);
     if (cuts.empty()) break;
     // The basis before the round: exact again if its cuts are taken back.
     const int old_rows = Rows, old_sum = Sum;
@@ -307,14 +332,14 @@ int run_root_cut_rounds() {
     // with an objective step, so do cuts that leave the root's bound
     // rounded to the same step.
     std::vector<char> drop(Rows + 1, 0);
-    const bool same_step = step > 0 && steps_up(first_bound, step) == steps_up(bound, step);
+    const bool same_step = step > 0 && steps_up(probed_bound, step) == steps_up(bound, step);
     for (int r = model_rows + 1; r <= Rows; r++) drop[r] = same_step || slack_row(r);
     drop_rows(drop, model_rows, cut_rows);
-    if (same_step) bound = first_bound;  // the start's basis comes back below
+    if (same_step) bound = probed_bound;  // the start's basis comes back below
   }
   Lp->eta_ok = FALSE;
   const int added = Rows - model_rows;
-  if (added == 0) restore_start();
+  if (added == 0 && probing.tightened.empty()) restore_start();
   Lp->cuts_added = added;
   int kept_by_family[kFamilies] = {};
   for (const CutRow& c : cut_rows) kept_by_family[c.family]++;

@@ -98,6 +98,39 @@ std::vector<Real> mir_divisors(const std::vector<MirTerm>& terms);
 // as by separate_mir; s_j is then put back.
 void separate_flow_covers(const std::vector<Real>& x, std::vector<Cut>& out, int rows = -1);
 
+// Probing on the binary columns of the current model's rows 1..rows (all
+// when rows < 0), the binaries with fractional values at x first, then
+// the longest columns, within a work limit proportional to the model's
+// nonzeros. Each binary z is set to 0 and to 1 and the rows' activity
+// bounds propagated a few passes; relations hold for every point of the
+// model, each reads column <= base + slope z (`upper`) or >= base + slope z.
+struct ImpliedBound {
+  int column;
+  int binary;
+  bool upper;
+  Real base;   // the bound at z = 0
+  Real slope;  // the bound at z = 1 less the bound at z = 0
+};
+// A global bound of an integer column that probing proved (a binary fixed
+// where one of its values is impossible).
+struct TightenedBound {
+  int column;
+  Real low, up;
+};
+struct ProbingResult {
+  std::vector<ImpliedBound> relations;
+  std::vector<TightenedBound> tightened;
+  int probed = 0;
+  long work = 0;            // entries visited
+  bool infeasible = false;  // both values of some binary impossible
+};
+ProbingResult probe_binaries(const std::vector<Real>& x, int rows = -1);
+// Sets the proven bounds on the current model.
+void apply_probing(const ProbingResult& result);
+// The relations of the table that x violates, as cuts.
+void separate_implied_bounds(const std::vector<ImpliedBound>& table, const std::vector<Real>& x,
+                             std::vector<Cut>& out);
+
 // One row of the simplex tableau given by the caller: the basic variable
 // (an integer column) plus sum over the nonbasic variables of coef times
 // the variable's distance from the bound it sits at equals `value`, the
@@ -148,7 +181,8 @@ void delete_rows(lp_model* lp, const std::vector<char>& drop);
 // Cut rounds at the root of the best-bound search, on the current model
 // (the search's working model): LP solved, cuts separated, the useful ones
 // added as rows, until the bound stops moving; the cut rows slack at the
-// end go again. Returns the number of cut rows kept.
-int run_root_cut_rounds();
+// end go again; probing first fixes binaries on it (their number in
+// *bounds_proven when given). Returns the number of cut rows kept.
+int run_root_cut_rounds(int* bounds_proven = nullptr);
 
 #endif  // TABMODEL_CUTS_H

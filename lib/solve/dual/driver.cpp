@@ -5,12 +5,15 @@
 // found on an updated one is looked at again after refactoring.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "dual_engine.h"
 
 namespace {
 // Rounds of dual and primal simplex before the method gives up.
 constexpr int kMaxRounds = 8;
+// The reduced cost of a column the solve passed over as fixed.
+constexpr double kNotComputed = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
 bool DualSimplex::Engine::stop_requested() const {
@@ -26,8 +29,11 @@ DualStatus DualSimplex::Engine::solve(const DualOptions& opts) {
   costs_changed = false;
   for (int k = 0; k < nt; k++)
     if (status[k] != VarStatus::basic) place_nonbasic(k);
+  skipping_fixed = opts.skip_fixed_columns;
+  if (skipping_fixed) note_fixed_columns();
   if (!factor_valid) refactor();
-  compute_primal();
+  // The basic values are formed once the flips below have placed the
+  // boxed variables; the reduced costs choose those flips.
   compute_dual();
 
   auto finish = [&](Outcome o) {
@@ -105,12 +111,16 @@ void DualSimplex::Engine::fill_result(DualStatus st) {
   r.objective = 0;
   for (int j = 0; j < n; j++) {
     r.col_value[j] = x[j] * col_scale[j];
-    r.reduced_cost[j] = d[j] / col_scale[j];
+    r.reduced_cost[j] = skipping_fixed && skipped[j] ? kNotComputed : d[j] / col_scale[j];
     r.objective += cost[j] / col_scale[j] * r.col_value[j];
   }
   for (int i = 0; i < m; i++) {
     r.row_activity[i] = -x[n + i] / row_scale[i];
     r.row_dual[i] = -d[n + i] * row_scale[i];
+  }
+  if (skipping_fixed) {
+    skipping_fixed = false;
+    scan_valid = false;
   }
   r.farkas.clear();
   r.ray.clear();

@@ -81,6 +81,12 @@ struct DualSimplex::Engine {
   std::vector<int> scan_columns;        // every nonbasic column and a few basic ones
   std::vector<char> in_scan;            // [n]
   bool scan_valid = false;
+  // With DualOptions::skip_fixed_columns: the columns the solve's own
+  // bounds leave free, in order (the auxiliary problem's bounds do not
+  // count), and per column whether it is passed over.
+  bool skipping_fixed = false;
+  std::vector<int> free_columns;
+  std::vector<char> skipped;  // [n]
 
   // Statistics and limits of the current solve.
   long iterations = 0;
@@ -107,6 +113,7 @@ struct DualSimplex::Engine {
   bool refactor();  // false when the basis is singular beyond repair
   void compute_primal();
   void compute_dual();
+  void note_fixed_columns();     // free_columns and skipped from the bounds
   void load_column(int k, SparseVector& v) const;
   double primal_infeasibility(int k) const;
   double max_primal_infeasibility() const;

@@ -186,7 +186,7 @@ bool farkas_proven(const DualResult& r, const Real* upbo, const Real* lowbo) {
 // themselves (a free column's value does not survive the shift by a lower
 // bound of minus infinity that the basic values are written in); a column
 // at a bound takes the node's bound in Real.
-void fill_solution(const DualResult& r, const Real* upbo, const Real* lowbo, Real* sol) {
+void fill_columns(const DualResult& r, const Real* upbo, const Real* lowbo, Real* sol) {
   const bool scaled = Lp->scaling_active;
   const Real* scale = scaled ? Lp->scale.data() : nullptr;
   for (int i = 0; i <= Rows; i++) sol[i] = 0;
@@ -197,7 +197,30 @@ void fill_solution(const DualResult& r, const Real* upbo, const Real* lowbo, Rea
     if (r.basis[j - 1] == VarStatus::at_upper) x = upbo[v];
     sol[v] = scaled ? x * scale[v] : x;
   }
+}
+
+void fill_solution(const DualResult& r, const Real* upbo, const Real* lowbo, Real* sol) {
+  fill_columns(r, upbo, lowbo, sol);
   add_row_activities(sol);
+}
+
+// The rest of add_row_activities on a point whose rows' activities the
+// check of the optimum has formed (unscaled, in the same order of terms):
+// the objective from its own entries, then the caller's signs and the
+// zeroing of what lies within Epsb of 0.
+void rows_from_activities(const DualNode& s, const Real* activity, Real* sol) {
+  for (size_t e = 0; e < s.objective_entry.size(); e++) {
+    const Real x = sol[Rows + s.objective_column[e]];
+    if (x != 0) sol[0] += x * Mat[s.objective_entry[e]].value;
+  }
+  const short* negated = Lp->row_negated.data();
+  for (int i = 0; i <= Rows; i++) {
+    const Real a = i == 0 ? sol[0] : activity[i];
+    if (std::fabs(a) < Epsb)
+      sol[i] = 0;
+    else
+      sol[i] = negated[i] ? -a : a;
+  }
 }
 
 // The engine's ray (and the feasible point it leaves from), likewise.
@@ -219,10 +242,21 @@ bool poll_break_off(void*) { return break_off_requested(); }
 // The optimum in Solution with the duals of the engine's answer passes the
 // solver's check of an optimum (verify.h): the point on the unscaled model,
 // the duals' signs and the complementary slackness of the pair.
-bool optimum_proven(const Real* upbo, const Real* lowbo) {
-  static std::vector<Real> duals;
+// Solution's rows are formed here: from the check's own sums where the
+// model is unscaled (the same numbers), by add_row_activities otherwise.
+bool optimum_proven(const DualNode& s, const Real* upbo, const Real* lowbo) {
+  static std::vector<Real> duals, activity;
   resize_or_die(duals, Rows + 1);
-  return dual_method_duals(duals.data()) && verify_optimum(Solution, duals.data(), upbo, lowbo);
+  const bool shared = !Lp->scaling_active;
+  if (shared) resize_or_die(activity, Rows + 1);
+  const bool proven = dual_method_duals(duals.data()) &&
+                      verify_optimum(Solution, duals.data(), upbo, lowbo,
+                                     shared ? activity.data() : nullptr);
+  if (proven && shared)
+    rows_from_activities(s, activity.data(), Solution);
+  else
+    add_row_activities(Solution);
+  return proven;
 }
 
 // One solve by the engine, its result in the working state; the verdict.
@@ -233,6 +267,9 @@ int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   bool has_integers = false;
   for (int i = Rows + 1; i <= Sum && !has_integers; i++) has_integers = Must_be_int[i] != 0;
   if (!has_integers) options.perturbation = kLpPerturbation;
+  // The best-bound search fixes columns by the thousand (reduced-cost
+  // fixing, branching): its nodes price only the others.
+  options.skip_fixed_columns = has_integers && Lp->search == SEARCH_BEST_BOUND;
   options.break_off = poll_break_off;
   options.iteration_limit = kIterationBudget + kIterationsPerVariable * static_cast<long>(Sum);
   const DualStatus status = s.engine.solve(options);
@@ -242,10 +279,10 @@ int run(DualNode& s, const Real* upbo, const Real* lowbo) {
   write_back(s, r, lowbo);
   switch (status) {
     case DualStatus::optimal:
-      fill_solution(r, upbo, lowbo, Solution);
+      fill_columns(r, upbo, lowbo, Solution);
       s.row_dual = r.row_dual;
       s.duals_ready = true;
-      if (!optimum_proven(upbo, lowbo)) {
+      if (!optimum_proven(s, upbo, lowbo)) {
         s.duals_ready = false;
         return STAT_FAILED;
       }

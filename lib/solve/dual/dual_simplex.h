@@ -54,6 +54,12 @@ struct DualOptions {
   // keep this default, so that the searches stay as they were.
   double perturbation = 5e-7;
   DualPricing pricing = DualPricing::steepest_edge;
+  // The column-wise products (reduced costs, pivot rows) pass over the
+  // columns this solve's bounds fix: they can never enter, and in a search
+  // that has fixed most of a wide model's columns they are most of the
+  // work. Their reduced costs in the result are NaN (not computed), and
+  // which bound a fixed column is said to stand at may differ.
+  bool skip_fixed_columns = false;
 };
 
 struct DualResult {

@@ -65,18 +65,32 @@ void DualSimplex::Engine::compute_dual() {
   for (int p = 0; p < m; p++) rho.value[p] = work_cost[basic[p]];
   rho.reindex();
   factor.btran(rho);
-  for (int j = 0; j < n; j++) {
+  auto price = [&](int j) {
     if (status[j] == VarStatus::basic) {
       d[j] = 0;
-      continue;
+      return;
     }
     double s = work_cost[j];
     for (int e = col_start[j]; e < col_start[j + 1]; e++) s -= value[e] * rho.value[row_index[e]];
     d[j] = s;
-  }
+  };
+  if (skipping_fixed)
+    for (const int j : free_columns) price(j);
+  else
+    for (int j = 0; j < n; j++) price(j);
   for (int i = 0; i < m; i++) d[n + i] = status[n + i] == VarStatus::basic ? 0 : -rho.value[i];
   rho.clear();
   std::fill(rho.value.begin(), rho.value.end(), 0.0);
+}
+
+void DualSimplex::Engine::note_fixed_columns() {
+  free_columns.clear();
+  skipped.assign(n, 0);
+  for (int j = 0; j < n; j++) {
+    skipped[j] = lower[j] == upper[j];
+    if (!skipped[j]) free_columns.push_back(j);
+  }
+  scan_valid = false;
 }
 
 double DualSimplex::Engine::primal_infeasibility(int k) const {

@@ -44,8 +44,8 @@ void DualSimplex::Engine::perturb_costs() {
   compute_dual();
 }
 
+// The reduced costs are left to the caller, which refactors first.
 void DualSimplex::Engine::remove_cost_changes() {
   work_cost = cost;
   costs_changed = false;
-  compute_dual();
 }

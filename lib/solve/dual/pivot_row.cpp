@@ -186,7 +186,10 @@ void DualSimplex::Engine::compute_pivot_row(double direction) {
     int* side = screened.data();
     double* side_alpha = screened_alpha.data();
     int screened_here = 0;
-    for (int j = 0; j < n; j++) {
+    const int* free_list = free_columns.data();
+    const int columns = skipping_fixed ? static_cast<int>(free_columns.size()) : n;
+    for (int c = 0; c < columns; c++) {
+      const int j = skipping_fixed ? free_list[c] : c;
       const VarStatus sj = st[j];
       if (sj == VarStatus::basic) continue;
       const double s = unit ? column_product<true>(index, entry, r, start[j], start[j + 1])
@@ -243,7 +246,7 @@ void DualSimplex::Engine::rebuild_scan_columns() {
   scan_columns.clear();
   in_scan.assign(n, 0);
   for (int j = 0; j < n; j++)
-    if (status[j] != VarStatus::basic) {
+    if (status[j] != VarStatus::basic && !(skipping_fixed && skipped[j])) {
       scan_columns.push_back(j);
       in_scan[j] = 1;
     }

@@ -86,12 +86,22 @@ struct LuBuild {
   std::vector<int> u_start, u_pos;
   std::vector<double> u_val;
   std::vector<int> step_row, step_pos;
+  // Each active row's largest |entry|, or -1 until it is asked for since
+  // the row last changed.
+  std::vector<double> row_big;
+  // Scratch of the build (line lengths, the positions that lost their
+  // column), kept to save their allocation at every factorisation.
+  std::vector<int> row_len, col_len;
+  std::vector<char> replaced;
 };
 
 struct BasisFactor::Impl {
   int m = 0, n = 0;
   std::vector<int> a_start, a_index;
   std::vector<double> a_value;
+  // No column holds a row twice or a row out of range: a column of B is
+  // then its entries as they stand, less the negligible ones.
+  bool a_plain = false;
   bool ready = false;  // factorize has run
 
   std::vector<int> row_of_pos, pos_of_row;

@@ -61,6 +61,12 @@ struct LineStore {
     if (with_values) value[k] = v;
   }
   void push(int l, int i) { push(l, i, 0.0); }
+  // push, into room the line was opened with (the caller counted it).
+  void push_fitting(int l, int i, double v) {
+    const int k = start[l] + len[l]++;
+    index[k] = i;
+    if (with_values) value[k] = v;
+  }
 
   // Removes the entry at offset k of line l.
   void remove_at(int l, int k) {

@@ -26,6 +26,13 @@ double row_max(const LineStore& rows, int r) {
   return big;
 }
 
+// row_max of an active row, formed once between two changes of the row.
+double row_max(LuBuild& b, int r) {
+  double& big = b.row_big[r];
+  if (big < 0) big = row_max(b.rows, r);
+  return big;
+}
+
 }  // namespace
 
 // The basis matrix by columns (positions) and, as a pattern, by rows:
@@ -46,8 +53,16 @@ void BasisFactor::Impl::gather(const std::vector<int>& basic) {
       if (acc[r] == 0.0) acc[r] = std::numeric_limits<double>::min();
     };
     const int v = basic[p];
-    if (v >= n && v < n + m) {
-      emit(v - n, 1.0);
+    if (v >= n && v < n + m) {  // a logical: its one entry as it stands
+      b.b_row.push_back(v - n);
+      b.b_val.push_back(1.0);
+    } else if (v >= 0 && v < n && a_plain) {
+      for (int k = a_start[v]; k < a_start[v + 1]; k++) {
+        const double a = a_value[k];
+        if (!(std::fabs(a) > kDrop)) continue;
+        b.b_row.push_back(a_index[k]);
+        b.b_val.push_back(a);
+      }
     } else if (v >= 0 && v < n) {
       for (int k = a_start[v]; k < a_start[v + 1]; k++) emit(a_index[k], a_value[k]);
     }
@@ -155,7 +170,11 @@ void BasisFactor::Impl::load_nucleus(int steps) {
       }
     b.u_start.push_back(static_cast<int>(b.u_pos.size()));
   }
-  std::vector<int> row_len(m, 0), col_len(m, 0);
+  std::vector<int>& row_len = b.row_len;
+  std::vector<int>& col_len = b.col_len;
+  row_len.assign(m, 0);
+  col_len.assign(m, 0);
+  b.row_big.assign(m, -1.0);
   long total = 0;
   for (int p = 0; p < m; p++) {
     if (b.col_step[p] >= 0) continue;
@@ -195,6 +214,7 @@ void kill_row(LuBuild& b, int r) {
     b.col_lists.move(p, b.cols.len[p]);
   }
   b.rows.len[r] = 0;
+  b.row_big[r] = -1;
   b.row_lists.move(r, 0);
 }
 
@@ -215,6 +235,7 @@ restart:
         if (std::fabs(b.rows.val(r)[k]) >= kAbsolutePivot) return Pivot{r, c};
         // Nothing else in the column: it cannot pivot.
         b.rows.remove_at(r, k);
+        b.row_big[r] = -1;
         b.row_lists.move(r, b.rows.len[r]);
         b.cols.len[c] = 0;
         b.col_lists.move(c, 0);
@@ -224,14 +245,14 @@ restart:
         const int r = ri[t];
         const int k = b.rows.find(r, c);
         const double a = std::fabs(b.rows.val(r)[k]);
-        if (a < kAbsolutePivot || a < kThreshold * row_max(b.rows, r)) continue;
+        if (a < kAbsolutePivot || a < kThreshold * row_max(b, r)) continue;
         const double cost = static_cast<double>(b.rows.len[r] - 1) * (count - 1);
         if (cost < best_cost) best_cost = cost, best = Pivot{r, c};
       }
       if (best.row >= 0 && (best_cost <= least || ++lines >= kSearchLines)) return best;
     }
     for (int r = b.row_lists.head[count]; r >= 0; r = b.row_lists.next[r]) {
-      const double big = row_max(b.rows, r);
+      const double big = row_max(b, r);
       if (big < kAbsolutePivot) {
         kill_row(b, r);
         goto restart;
@@ -304,6 +325,7 @@ void BasisFactor::Impl::eliminate(int r, int c, int step) {
     const int ki = b.rows.find(i, c);
     const double l = b.rows.val(i)[ki] / piv;
     b.rows.remove_at(i, ki);
+    b.row_big[i] = -1;
     f.l_index.push_back(i);
     f.l_value.push_back(l);
     if (prow.empty()) {
@@ -354,7 +376,8 @@ void BasisFactor::Impl::store_u(const std::vector<char>& replaced) {
   Impl& f = *this;
   LuBuild& b = f.build;
   const int m = f.m;
-  std::vector<int> col_len(m, 0);
+  std::vector<int>& col_len = b.col_len;
+  col_len.assign(m, 0);
   const int steps = static_cast<int>(b.step_row.size());
   for (int s = 0; s < steps; s++)
     for (int k = b.u_start[s]; k < b.u_start[s + 1]; k++)
@@ -363,7 +386,8 @@ void BasisFactor::Impl::store_u(const std::vector<char>& replaced) {
   f.u_row.reset(m, 2 * total + 8L * m, true);
   f.u_col.reset(m, 2 * total + 8L * m, true);
   for (int p = 0; p < m; p++) f.u_col.open(p, col_len[p] + 4);
-  std::vector<int> row_len(m, 0);
+  std::vector<int>& row_len = b.row_len;
+  row_len.assign(m, 0);
   for (int s = 0; s < steps; s++) row_len[b.step_row[s]] = b.u_start[s + 1] - b.u_start[s];
   for (int r = 0; r < m; r++) f.u_row.open(r, row_len[r] + 4);
   f.u_nonzeros = 0;
@@ -372,8 +396,8 @@ void BasisFactor::Impl::store_u(const std::vector<char>& replaced) {
     for (int k = b.u_start[s]; k < b.u_start[s + 1]; k++) {
       const int p = b.u_pos[k];
       if (replaced[p]) continue;
-      f.u_row.push(r, p, b.u_val[k]);
-      f.u_col.push(p, r, b.u_val[k]);
+      f.u_row.push_fitting(r, p, b.u_val[k]);
+      f.u_col.push_fitting(p, r, b.u_val[k]);
       f.u_nonzeros++;
     }
   }
@@ -429,7 +453,8 @@ int BasisFactor::factorize(std::vector<int>& basic, std::vector<int>* dropped) {
 
   // Positions left without a pivot take the logicals of rows left without one.
   const int deficiency = m - step;
-  std::vector<char> replaced(m, 0);
+  std::vector<char>& replaced = b.replaced;
+  replaced.assign(m, 0);
   if (deficiency > 0) {
     int r = 0;
     for (int p = 0; p < m; p++) {

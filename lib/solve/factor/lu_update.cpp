@@ -28,6 +28,14 @@ void BasisFactor::set_matrix(int m, int n, const int* col_start, const int* row_
   f.a_start.assign(col_start, col_start + n + 1);
   f.a_index.assign(row_index, row_index + col_start[n]);
   f.a_value.assign(value, value + col_start[n]);
+  f.a_plain = true;
+  std::vector<int> last(m, -1);  // the column that last held each row
+  for (int j = 0; j < n && f.a_plain; j++)
+    for (int k = col_start[j]; k < col_start[j + 1] && f.a_plain; k++) {
+      const int r = row_index[k];
+      f.a_plain = r >= 0 && r < m && last[r] != j;
+      if (f.a_plain) last[r] = j;
+    }
   f.ready = false;
   f.spike_valid = false;
   for (auto& kind : f.density) kind[0] = kind[1] = 0.0;  // another matrix: no history

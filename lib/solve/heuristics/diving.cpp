@@ -14,6 +14,7 @@
 // made cheaper by shifting columns its rows do not need.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "heuristics.h"
@@ -23,6 +24,7 @@ namespace {
 // A dive rounds its point by locks every this many steps: each try costs a
 // pass over the matrix, and the points of neighbouring steps differ little.
 constexpr int kLockRoundingSteps = 10;
+constexpr double kNoCutoff = std::numeric_limits<double>::infinity();
 
 struct Choice {
   int col = -1;
@@ -88,6 +90,15 @@ class DiveBounds {
   std::vector<int> touched_;
 };
 
+// The bounds the root LP's reduced costs allow under the budget's cutoff,
+// put into the engine (restored with the dive's own).
+void fix_for_cutoff(const MilpView& view, const HeuristicBudget& budget, DiveBounds& bounds,
+                    std::vector<double>& lo, std::vector<double>& hi) {
+  std::vector<int> changed;
+  fix_by_root_reduced_costs(view, budget, lo, hi, changed);
+  for (const int j : changed) bounds.set(j, lo[j], hi[j]);
+}
+
 void keep_better(FoundPoint&& candidate, FoundPoint& best, HeuristicBudget& budget) {
   if (!candidate.found || !(candidate.objective < budget.cutoff)) return;
   budget.cutoff = candidate.objective;
@@ -112,8 +123,15 @@ FoundPoint one_dive(const MilpView& view, DualSimplex& engine, std::vector<doubl
   std::vector<double> lo = view.lp.col_lower, hi = view.lp.col_upper;
   FoundPoint best;  // from rounding by locks on the way
   bool turned = false;
+  // Every point found lowers the cutoff, and with it the columns the rest
+  // of the dive needs to price (on a wide model most of them).
+  double fixed_for = kNoCutoff;
   for (int step = 0; step < view.lp.cols + 1; step++) {
     if (!(objective_of(view, x) < budget.cutoff)) break;
+    if (budget.cutoff < fixed_for) {
+      fixed_for = budget.cutoff;
+      fix_for_cutoff(view, budget, bounds, lo, hi);
+    }
     std::vector<double> rounded = x;
     round_integers(view, rounded);
     if (point_is_feasible(view, rounded)) {

@@ -38,6 +38,18 @@ constexpr int kDives = 2;
 constexpr int kPumpRounds = 50;
 constexpr int kLocalNodes = 200;
 constexpr int kLocalSearches = 5;
+// The nonzeros the solves may visit (passes over the matrix times its
+// nonzeros), at the root and per local search: about a second of pricing,
+// or where the root LP itself took more passes (iterations), twice those at
+// the root and as many per local search. Only wide models whose root LP is
+// quick reach them (nw04: a one-iteration dive step priced 46,000 columns,
+// and the dives took 4 s for a point the search finds by itself); the
+// shared models below 20,000 columns and the generated ones stay within
+// their iterations.
+constexpr double kRootWork = 2e8;
+constexpr double kLocalWork = 1e8;
+constexpr double kRootPassesPerRootIteration = 2;
+constexpr double kLocalPassesPerRootIteration = 1;
 
 double as_bound(Real b, Real unit) {
   if (b >= Infinite) return kNone;
@@ -143,6 +155,11 @@ HeuristicOffer PrimalHeuristics::suggest(HeuristicEvent event, const Real* up, c
                                      std::max(kRootFloor, root_iterations_))
                           : std::min(kLocalIterations + kLocalIterationsPerRow * Rows,
                                      std::max(kLocalFloor, root_iterations_ / 2));
+  const double nonzeros = std::max<double>(1, static_cast<double>(view.lp.value.size()));
+  const bool at_root = event == HeuristicEvent::root;
+  budget.passes = std::max((at_root ? kRootWork : kLocalWork) / nonzeros,
+                           (at_root ? kRootPassesPerRootIteration : kLocalPassesPerRootIteration) *
+                               static_cast<double>(root_iterations_));
   if (std::fabs(incumbent_key) < Infinite)
     budget.cutoff = static_cast<double>(incumbent_key -
                                         kImprovement * std::max<Real>(1, std::fabs(incumbent_key)));
@@ -151,6 +168,9 @@ HeuristicOffer PrimalHeuristics::suggest(HeuristicEvent event, const Real* up, c
   if (!engine.set_basis(engine_basis(bas, lower))) engine.set_slack_basis();
   if (solve_within(engine, budget) != DualStatus::optimal) return offer;
   const std::vector<double> root = engine.result().col_value;
+  const DualResult root_result = engine.result();
+  budget.root = &root_result;
+  budget.root_objective = objective_of(view, root);
 
   FoundPoint best;
   const char* source = "";

@@ -35,6 +35,15 @@ struct HeuristicBudget {
   long iterations = 0;
   double cutoff = std::numeric_limits<double>::infinity();
   bool (*break_off)(void* data) = nullptr;
+  // Passes over the matrix its solves may make: an iteration prices the
+  // columns once, a solve's set-up and end cost a few more. On a wide model
+  // a dive step of one iteration costs as much as many iterations of a
+  // narrow one, and the iterations alone no longer bound the time.
+  double passes = std::numeric_limits<double>::infinity();
+  // The LP the heuristics start from (its result and objective), when
+  // given: its reduced costs fix columns once a point sets the cutoff.
+  const DualResult* root = nullptr;
+  double root_objective = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -54,6 +63,14 @@ double objective_of(const MilpView& view, const std::vector<double>& x);
 void round_integers(const MilpView& view, std::vector<double>& x);
 // x is integral in every integer column.
 bool is_integral(const MilpView& view, const std::vector<double>& x);
+// Reduced-cost fixing by the budget's root LP: an integer column nonbasic at
+// a bound there, whose reduced cost shows that moving it t units raises the
+// objective past the cutoff, gets its far bound in lo/hi pulled in to what
+// can still beat it (only points that cannot are lost). The columns whose
+// bounds moved are appended to `changed`.
+void fix_by_root_reduced_costs(const MilpView& view, const HeuristicBudget& budget,
+                               std::vector<double>& lo, std::vector<double>& hi,
+                               std::vector<int>& changed);
 // The columns of view solved with its integer columns fixed at the values of
 // x (already integral), from the engine's last basis, with the engine's
 // bounds and costs restored afterwards: the point and its objective when

@@ -2,6 +2,7 @@
 // the LP that completes an integer assignment with the continuous columns.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "heuristics.h"
@@ -15,6 +16,11 @@ constexpr double kAbsoluteFloor = 1e-9;
 // A column without a bound the way its cost falls moves at most this far in
 // one shift (a row must stop it first, or the LP was unbounded).
 constexpr double kLongestShift = 1e9;
+constexpr double kNoBound = std::numeric_limits<double>::infinity();
+// What a solve costs beyond its iterations, in passes over the matrix: the
+// reduced costs and the basic values at its start and end, and the
+// perturbation's.
+constexpr double kPassesPerSolve = 4;
 
 double tolerance(double magnitude) {
   return std::max(kAbsoluteFloor, kRelativeTolerance * magnitude);
@@ -53,6 +59,37 @@ bool point_is_feasible(const MilpView& view, const std::vector<double>& x) {
   return true;
 }
 
+void fix_by_root_reduced_costs(const MilpView& view, const HeuristicBudget& budget,
+                               std::vector<double>& lo, std::vector<double>& hi,
+                               std::vector<int>& changed) {
+  // Slack before flooring the admissible move: rounding in the reduced
+  // costs may keep a point, never cut one off.
+  constexpr double kMoveSlack = 1e-6;
+  const DualResult* root = budget.root;
+  const LpData& lp = view.lp;
+  const double room = budget.cutoff - budget.root_objective;
+  if (root == nullptr || !(room >= 0) || room == kNoBound ||
+      static_cast<int>(root->reduced_cost.size()) != lp.cols ||
+      static_cast<int>(root->basis.size()) < lp.cols)
+    return;
+  for (int j = 0; j < lp.cols; j++) {
+    if (!view.integer[j]) continue;
+    const double d = root->reduced_cost[j];
+    const VarStatus st = root->basis[j];
+    const bool from_lower = st == VarStatus::at_lower && d > 0 && lp.col_lower[j] > -kNoBound;
+    const bool from_upper = st == VarStatus::at_upper && d < 0 && lp.col_upper[j] < kNoBound;
+    if (!from_lower && !from_upper) continue;
+    const double move = std::floor(room / std::fabs(d) + kMoveSlack);
+    if (from_lower && lp.col_lower[j] + move < hi[j]) {
+      hi[j] = std::max(lo[j], lp.col_lower[j] + move);
+      changed.push_back(j);
+    } else if (from_upper && lp.col_upper[j] - move > lo[j]) {
+      lo[j] = std::min(hi[j], lp.col_upper[j] - move);
+      changed.push_back(j);
+    }
+  }
+}
+
 double objective_of(const MilpView& view, const std::vector<double>& x) {
   double sum = 0;
   for (int j = 0; j < view.lp.cols; j++) sum += view.lp.cost[j] * x[j];
@@ -71,12 +108,16 @@ void round_integers(const MilpView& view, std::vector<double>& x) {
 }
 
 DualStatus solve_within(DualSimplex& engine, HeuristicBudget& budget) {
-  if (budget.iterations <= 0) return DualStatus::limit;
+  if (budget.iterations <= 0 || budget.passes < 1) return DualStatus::limit;
   DualOptions options;
   options.iteration_limit = budget.iterations;
+  if (budget.passes < static_cast<double>(budget.iterations))
+    options.iteration_limit = std::max<long>(1, static_cast<long>(budget.passes));
   options.break_off = budget.break_off;
+  options.skip_fixed_columns = true;  // dives and local searches fix columns by the thousand
   const DualStatus status = engine.solve(options);
   budget.iterations -= std::max<long>(1, engine.result().iterations);
+  budget.passes -= static_cast<double>(engine.result().iterations) + kPassesPerSolve;
   return status;
 }
 

@@ -228,12 +228,13 @@ int start_presolved_search() {
   Best_solution[0] = shifted(s->user_start, -s->offset);
   s->reduced_start = Best_solution[0];
   Level = 0;
+  int proven = 0;  // bounds that probing set on the copy
   if (user->cuts) {
     PhaseTimer timer(SearchPhase::cuts);
-    user->cuts_added = run_root_cut_rounds();
+    user->cuts_added = run_root_cut_rounds(&proven);
   }
   reduced->eta_ok = FALSE;
-  if (changes == 0 && user->cuts_added == 0) {
+  if (changes == 0 && user->cuts_added == 0 && proven == 0) {
     // The copy holds nothing the user's model lacks: search that one, as
     // without presolve and cuts (the same tree), with the work done so far.
     set_globals(user);

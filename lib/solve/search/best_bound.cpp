@@ -19,7 +19,10 @@
 //   node's bound rounds up to a multiple of g and a node is dropped unless
 //   it can beat the incumbent by at least g;
 // - reduced-cost fixing pulls in the bounds of nonbasic integer columns
-//   that cannot move far without losing to the incumbent;
+//   that cannot move far without losing to the incumbent: at each node for
+//   its subtree, and with the root LP's reduced costs (kept) for the whole
+//   search again after every better incumbent (on a set partitioning model
+//   most columns; the dual method then prices only the others);
 // - branching uses pseudo-costs (most fractional until observations exist);
 // - at the root, a rounding of the relaxation with the integer columns
 //   fixed and the rest re-solved offers a first incumbent.
@@ -122,7 +125,7 @@ class Search {
   int least_integral_column() const;
   void branch_on(std::unique_ptr<Node> node, Real z, int v);
   void publish(const Node* current);
-  void load_bounds(const Node& node);
+  bool load_bounds(const Node& node);
   void load_basis(const StoredBasis& start);
   int solve_from(const StoredBasis& start, const std::vector<Real>& up,
                  const std::vector<Real>& low, const std::vector<int>* moved = nullptr);
@@ -131,6 +134,8 @@ class Search {
   void record_incumbent();
   void try_rounding(const std::vector<Real>& x, const StoredBasis& start);
   void try_heuristics(HeuristicEvent event, const Real* x);
+  Real fixing_limit() const;
+  void fix_at_root();
   Probe probe(int v, bool up, Real value, Real z, const StoredBasis& start);
   int select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down, Probe* up);
   void branch(std::unique_ptr<Node> node, Real z);
@@ -176,6 +181,12 @@ class Search {
   // Per variable: a 0-1 column in an equality row of equal coefficients on
   // 0-1 columns only (a set partitioning or assignment row).
   std::vector<char> partitioning_;
+  // The root LP's reduced costs and key, kept to fix more columns for the
+  // whole search with every better incumbent; the incumbent they last fixed
+  // with.
+  std::vector<ReducedCost> root_costs_;
+  Real root_z_ = 0;
+  Real root_fixed_with_ = Infinite;
 };
 
 // Marks the 0-1 columns that lie in a partitioning row: an equality row
@@ -253,15 +264,21 @@ void Search::publish(const Node* current) {
   Lp->nodes_open = open_.size() + (current != nullptr) + (next_ != nullptr);
 }
 
-void Search::load_bounds(const Node& node) {
+// The node's bounds: its changes within the root's bounds, which may have
+// tightened since it was queued. FALSE when they leave some column no room
+// (the node holds no point worth finding).
+bool Search::load_bounds(const Node& node) {
   up_ = root_up_;
   low_ = root_low_;
   node_moved_.clear();
+  bool room = true;
   for (const BoundChange& c : node.changes) {
-    up_[c.v] = c.upbo;
-    low_[c.v] = c.lowbo;
+    up_[c.v] = std::min<Real>(up_[c.v], c.upbo);
+    low_[c.v] = std::max<Real>(low_[c.v], c.lowbo);
+    if (low_[c.v] > up_[c.v]) room = false;
     node_moved_.push_back(c.v);
   }
+  return room;
 }
 
 void Search::load_basis(const StoredBasis& start) {
@@ -458,6 +475,33 @@ void Search::try_heuristics(HeuristicEvent event, const Real* x) {
   if (Lp->verbose) std::fprintf(stderr, "incumbent from %s\n", offer.source);
 }
 
+// The key a point must not pass to be worth finding: only a point found is
+// a value at an integer point, a cutoff need not be a multiple of the step.
+Real Search::fixing_limit() const {
+  return step_ > 0 && found_ ? incumbent_ - step_ + kStepSlack * step_ : incumbent_;
+}
+
+// Reduced-cost fixing for the whole search with the root LP's reduced
+// costs, once per incumbent: the root's bounds tighten for every node (the
+// queued ones too, which load them), and the node at the root's own.
+void Search::fix_at_root() {
+  if (!(incumbent_ < root_fixed_with_) || root_costs_.empty()) return;
+  root_fixed_with_ = incumbent_;
+  std::vector<BoundChange> fixes;
+  fix_by_reduced_costs(root_z_, fixing_limit(), root_costs_, root_up_.data(), root_low_.data(),
+                       fixes);
+  for (const BoundChange& f : fixes) {
+    root_up_[f.v] = f.upbo;
+    root_low_[f.v] = f.lowbo;
+    last_moved_.push_back(f.v);
+    if (Level == 1) {
+      up_[f.v] = std::min<Real>(up_[f.v], f.upbo);
+      low_[f.v] = std::max<Real>(low_[f.v], f.lowbo);
+      node_moved_.push_back(f.v);
+    }
+  }
+}
+
 // Solves the child of the node being branched (key z) that moves v up or
 // down, from the node's final basis, and learns from it. A child found
 // integral and better becomes the incumbent.
@@ -600,28 +644,24 @@ std::unique_ptr<Node> Search::child(const Node& parent, int v, bool up, Real val
 void Search::branch(std::unique_ptr<Node> node, Real z) {
   const std::vector<Real> x(Solution, Solution + Sum + 1);
   std::vector<BoundChange> fixes;
-  if (incumbent_ < Infinite) {
-    // Only a point found is a value at an integer point: a cutoff need not
-    // be a multiple of the step.
-    const Real limit = step_ > 0 && found_ ? incumbent_ - step_ + kStepSlack * step_ : incumbent_;
-    fix_by_reduced_costs(z, limit, up_.data(), low_.data(), fixes);
+  if (node->depth == 1) {
+    root_costs_ = nonbasic_reduced_costs(up_.data(), low_.data());
+    root_z_ = z;
+    fix_at_root();
+  } else if (incumbent_ < Infinite) {
+    fix_by_reduced_costs(z, fixing_limit(), up_.data(), low_.data(), fixes);
     for (const BoundChange& f : fixes) {
       up_[f.v] = f.upbo;
       low_[f.v] = f.lowbo;
       node_moved_.push_back(f.v);
-      if (node->depth == 1) {
-        root_up_[f.v] = f.upbo;
-        root_low_[f.v] = f.lowbo;
-        last_moved_.push_back(f.v);
-      }
     }
-    if (node->depth == 1) fixes.clear();
   }
   const auto start = snapshot();
   if (node->depth == 1 && !found_) try_rounding(x, *start);
   if (node->depth == 1) {
     root_start_ = start;
     try_heuristics(HeuristicEvent::root, x.data());
+    fix_at_root();  // with the incumbent the heuristics may have found
   }
   Probe down, up;
   const int v = select(x, z, *start, &down, &up);
@@ -724,6 +764,7 @@ int Search::run() {
   bool root_worse = false;
   while (true) {
     if (heuristics_due_ && !Break_bb) try_heuristics(HeuristicEvent::incumbent, nullptr);
+    fix_at_root();
     std::unique_ptr<Node> node = std::move(next_);
     if (!node) {
       if (open_.empty()) break;
@@ -738,7 +779,7 @@ int Search::run() {
     Level = node->depth;
     Lp->nodes_solved++;
     if (Level > Lp->depth_reached) Lp->depth_reached = Level;
-    load_bounds(*node);
+    if (!load_bounds(*node)) continue;
     const int status = solve_root_or_node(*node);
     if (status == STAT_BROKEN_OFF) {
       open_.push(std::move(node));

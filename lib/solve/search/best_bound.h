@@ -141,6 +141,23 @@ class PseudoCosts {
 void fix_by_reduced_costs(Real z, Real limit, const Real* upbo, const Real* lowbo,
                           std::vector<BoundChange>& fixes);
 
+// A nonbasic integer column's reduced cost after an optimal node solve: the
+// rise of the stored (scaled) objective per unit it moves away from the
+// bound it stands at (rate > 0; columns that can gain are left out).
+struct ReducedCost {
+  int v;
+  Real rate;
+  bool at_lower;  // it stands at its lower bound and can only move up
+};
+// The reduced costs of the LP just solved, for the nonbasic integer columns
+// that bounds upbo/lowbo leave free to move.
+std::vector<ReducedCost> nonbasic_reduced_costs(const Real* upbo, const Real* lowbo);
+// fix_by_reduced_costs with reduced costs kept from an LP solved earlier
+// with key z (the root's, applied again after a better incumbent); upbo and
+// lowbo are the bounds now, the near bound each column stood at unchanged.
+void fix_by_reduced_costs(Real z, Real limit, const std::vector<ReducedCost>& costs,
+                          const Real* upbo, const Real* lowbo, std::vector<BoundChange>& fixes);
+
 // ---------------------------------------------------------------------------
 // Branching penalties
 

@@ -7,7 +7,8 @@
 // A point is only worth finding when its key is at most `limit`, so an
 // integer column can move at most floor((limit - z) s_0 / |d_j|) units: its
 // far bound is pulled in to that. The cut holds for the node's whole
-// subtree; at the root it holds for the whole search.
+// subtree; at the root it holds for the whole search, and the root's
+// reduced costs, kept, fix more with every better incumbent.
 #include <cmath>
 #include <vector>
 
@@ -23,11 +24,9 @@ constexpr Real kMoveSlack = 1e-6;
 
 }  // namespace
 
-void fix_by_reduced_costs(Real z, Real limit, const Real* upbo, const Real* lowbo,
-                          std::vector<BoundChange>& fixes) {
-  if (Lp->cols_scaled) return;  // moves would be in scaled units
-  const Real room = (limit - z) * (Lp->scaling_active ? Lp->scale[0] : 1);
-  if (!(room >= 0)) return;
+std::vector<ReducedCost> nonbasic_reduced_costs(const Real* upbo, const Real* lowbo) {
+  std::vector<ReducedCost> out;
+  if (Lp->cols_scaled) return out;  // moves would be in scaled units
   std::vector<Real> y(Rows + 1, 0);
   // The dual method keeps its own factor: the eta file is not the node's.
   if (!dual_method_row_prices(y.data())) {
@@ -39,15 +38,32 @@ void fix_by_reduced_costs(Real z, Real limit, const Real* upbo, const Real* lowb
     if (!Must_be_int[v] || Basis[v] || lowbo[v] == upbo[v]) continue;
     Real d = 0;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) d += y[Mat[k].row_nr] * Mat[k].value;
-    const Real rate = Lower[v] ? d : -d;
-    if (rate <= 0) continue;
-    const Real move = std::floor(static_cast<double>(room / rate + kMoveSlack));
+    const bool at_lower = Lower[v] != 0;
+    const Real rate = at_lower ? d : -d;
+    if (rate > 0) out.push_back(ReducedCost{v, rate, at_lower});
+  }
+  return out;
+}
+
+void fix_by_reduced_costs(Real z, Real limit, const std::vector<ReducedCost>& costs,
+                          const Real* upbo, const Real* lowbo, std::vector<BoundChange>& fixes) {
+  const Real room = (limit - z) * (Lp->scaling_active ? Lp->scale[0] : 1);
+  if (!(room >= 0)) return;
+  for (const ReducedCost& r : costs) {
+    const int v = r.v;
+    const Real move = std::floor(static_cast<double>(room / r.rate + kMoveSlack));
     if (!(move < upbo[v] - lowbo[v])) continue;
     BoundChange c{v, static_cast<double>(lowbo[v]), static_cast<double>(upbo[v])};
-    if (Lower[v])
+    if (r.at_lower)
       c.upbo = static_cast<double>(lowbo[v] + move);
     else
       c.lowbo = static_cast<double>(upbo[v] - move);
     fixes.push_back(c);
   }
+}
+
+void fix_by_reduced_costs(Real z, Real limit, const Real* upbo, const Real* lowbo,
+                          std::vector<BoundChange>& fixes) {
+  if (!(limit - z >= 0)) return;
+  fix_by_reduced_costs(z, limit, nonbasic_reduced_costs(upbo, lowbo), upbo, lowbo, fixes);
 }

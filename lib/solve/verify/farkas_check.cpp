@@ -75,6 +75,9 @@ bool verify_infeasibility(const Real* y_caller, const Real* upbo, const Real* lo
   };
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
+    const Real l = stored::column_low(v, lowbo, s), u = stored::column_up(v, upbo, s);
+    // A column fixed at 0 adds nothing to either side (most of a MILP node's).
+    if (l == 0 && u == 0) continue;
     Real g = 0, size = 0;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
@@ -83,7 +86,7 @@ bool verify_infeasibility(const Real* y_caller, const Real* upbo, const Real* lo
       g += t;
       size += std::fabs(t);
     }
-    add(g, size, stored::column_low(v, lowbo, s), stored::column_up(v, upbo, s));
+    add(g, size, l, u);
   }
   for (int i = 1; i <= Rows; i++) add(y[i], std::fabs(y[i]), 0, stored::range(i, s));
   auto outside = [beta, beta_size](const Side& below, const Side& above, Real margin) {

@@ -34,7 +34,7 @@
 
 namespace {
 
-std::vector<Real> pi_buf, share_buf;
+std::vector<Real> pi_buf, share_buf, reduced_buf;
 
 // The duality gap, summed as it goes: a variable at x in [low, up] with
 // reduced cost d adds d (x - low) for d > 0, d (x - up) for d < 0, and the
@@ -65,13 +65,17 @@ struct Gap {
 };
 
 // The floor of the dual tolerance: kDualFloor, shrunk with the largest cost.
+Real floor_of(Real largest_cost) { return kDualFloor * std::min<Real>(1, largest_cost); }
+
+// The same from the costs themselves, for a check that needs it before its
+// pass over the columns has seen them all.
 Real dual_floor(const Real* s) {
   Real largest = 0;
   for (int j = 1; j <= Columns; j++)
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++)
       if (Mat[k].row_nr == 0)
         largest = std::max(largest, std::fabs(stored::entry(k, 0, Rows + j, s)));
-  return kDualFloor * std::min<Real>(1, largest);
+  return floor_of(largest);
 }
 
 // Column j's reduced-cost terms |c_j| + sum_i |pi_i a_ij|.
@@ -130,8 +134,14 @@ void row_shares(const Real* pi, const Real* s, Real* share) {
 }  // namespace
 
 bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const Real* lowbo) {
+  return verify_optimum(sol, duals, upbo, lowbo, nullptr);
+}
+
+bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const Real* lowbo,
+                    Real* activity) {
   stored::RowSums rows;
   if (!stored::primal_feasible(sol, upbo, lowbo, IntegerRule::ignore, &rows)) return false;
+  if (activity != nullptr) std::copy(rows.activity + 1, rows.activity + Rows + 1, activity + 1);
   const Real* s = stored::scale();
   Real* pi = stored::scratch(pi_buf, Rows + 1);
   const short* negated = Lp->row_negated.data();
@@ -143,25 +153,44 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   // the rounding of a zero; its tolerance needs the column's terms and the
   // floor, formed only then (rarely).
   Real floor = -1;
+  Real largest_cost = 0;  // what dual_floor finds, gathered by the pass below
   Real primal = 0;  // c.x
   Real cost_terms = 0;  // sum of |c_j x_j|
   Real effect = 0;      // what the reduced costs could still move the objective by
   Gap g;
+  // The reduced costs first, in a pass of their own: the pass below keeps
+  // a dozen sums in Real, more than the registers hold.
+  Real* reduced = stored::scratch(reduced_buf, Columns + 1);
   for (int j = 1; j <= Columns; j++) {
     const int v = Rows + j;
-    const Real x = sol[v];
+    // A column fixed at 0 and standing there adds nothing to any sum below,
+    // whatever its reduced cost (most of a MILP node's columns).
+    if (sol[v] == 0 && lowbo[v] == 0 && upbo[v] == 0) {
+      reduced[j] = 0;
+      continue;
+    }
     Real d = 0;
     for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
       const int i = Mat[k].row_nr;
       const Real a = stored::entry(k, i, v, s);
-      if (i == 0) {
+      if (i == 0)
         d += a;
-        primal += a * x;
-        g.scale += std::fabs(a * x);
-        cost_terms += std::fabs(a * x);
-      } else {
+      else
         d -= pi[i] * a;
-      }
+    }
+    reduced[j] = d;
+  }
+  for (int j = 1; j <= Columns; j++) {
+    const int v = Rows + j;
+    const Real x = sol[v];
+    const Real d = reduced[j];
+    for (int k = Col_end[j - 1]; k < Col_end[j]; k++) {
+      if (Mat[k].row_nr != 0) continue;
+      const Real a = stored::entry(k, 0, v, s);
+      largest_cost = std::max(largest_cost, std::fabs(a));
+      primal += a * x;
+      g.scale += std::fabs(a * x);
+      cost_terms += std::fabs(a * x);
     }
     const Real low = stored::column_low(v, lowbo, s), up = stored::column_up(v, upbo, s);
     const bool open = d != 0 && !(std::fabs(d > 0 ? low : up) < Infinite);
@@ -183,7 +212,7 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
     if (share == nullptr) {
       share = stored::scratch(share_buf, Rows + 1);
       row_shares(pi, s, share);
-      if (floor < 0) floor = dual_floor(s);
+      if (floor < 0) floor = floor_of(largest_cost);
     }
     const Real tol = (share[i] > 0 ? kDualRelative / share[i] : 0) + floor;
     if (std::fabs(pi[i]) > tol) return false;
@@ -198,7 +227,7 @@ bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const 
   // Both with the floor of the dual check: an objective of 1e-4 whose
   // columns lie at 0 has terms of that size, and a gap of 1e-11 is the
   // rounding of costs of 1e4 there, not a better point.
-  if (floor < 0) floor = dual_floor(s);
+  if (floor < 0) floor = floor_of(largest_cost);
   if (!(effect <= kObjectiveEffect * cost_terms + kEffectRounding * g.scale + floor)) return false;
   return g.gap <= kGapRelative * g.scale + floor;
 }

@@ -54,6 +54,11 @@ bool verify_point(const Real* sol, const Real* upbo, const Real* lowbo, IntegerR
 // to change a row by that row's size) is within kObjectiveEffect of the
 // objective's terms.
 bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const Real* lowbo);
+// The same, leaving the rows' activities a.x (stored sign, unscaled, summed
+// column by column, as add_row_activities sums them) in activity[1..Rows]
+// when it returns TRUE, so that a caller need not form them a second time.
+bool verify_optimum(const Real* sol, const Real* duals, const Real* upbo, const Real* lowbo,
+                    Real* activity);
 
 // TRUE when y proves that no point satisfies the rows and the bounds.
 bool verify_infeasibility(const Real* y, const Real* upbo, const Real* lowbo);
