@@ -201,8 +201,12 @@ class Search {
   // whose early points (often poor) would otherwise end the plunges.
   bool tree_found_ = false;
   int since_estimate_ = 0;  // nodes taken by bound since the last by estimate
+  // The dual method's count of relaxations when the node being branched
+  // was solved: while it stands, the dual method holds that node's basis.
+  long node_relaxation_ = -1;
   // What the reliability branching's probes cost, for the verbose summary.
   long probes_ = 0, infeasible_probes_ = 0, probe_iterations_ = 0;
+  long left_out_ = 0;  // children the branching penalties left out
   // Per variable: a 0-1 column in an equality row of equal coefficients on
   // 0-1 columns only (a set partitioning or assignment row).
   std::vector<char> partitioning_;
@@ -707,6 +711,22 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   const Real bound = bound_of(z);
   node->key = z;
   const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+  // A child not probed whose branch's penalty (read from the node's own
+  // final basis, while nothing else has been solved) leaves it unable to
+  // beat the incumbent is never solved. The others keep the node's bound:
+  // as their keys the penalties ordered the queue worse (bell5 took three
+  // times the nodes, enigma nine times, the generated knapsacks more).
+  Real penalty_down, penalty_up;
+  if ((!down.solved || !up.solved) && incumbent_ < Infinite &&
+      dual_method_relaxations() == node_relaxation_ &&
+      branch_penalties(v, f, up_.data(), low_.data(), &penalty_down, &penalty_up)) {
+    for (Probe* p : {&down, &up}) {
+      const Real penalty = p == &down ? penalty_down : penalty_up;
+      if (p->solved || !useless(bound_of(z + penalty))) continue;
+      p->feasible = false;
+      left_out_++;
+    }
+  }
   const Real est_down = costs_.expected_rise(v, f, false),
              est_up = costs_.expected_rise(v, f, true);
   // A child's estimate: the rise to an integral point of every other
@@ -959,6 +979,7 @@ int Search::run() {
       break;
     }
     if (node->depth == 1) root_status = status;
+    node_relaxation_ = dual_method_relaxations();
     if (status == STAT_FAILED) unresolved_ = std::min(unresolved_, node->key);
     if (status != STAT_OPTIMUM) continue;
     const Real z = objective_key(Solution[0]);
@@ -996,8 +1017,10 @@ int Search::run() {
   }
   publish(nullptr);
   if (Lp->verbose)
-    std::fprintf(stderr, "strong branching: %ld probes (%ld infeasible), %ld iterations\n", probes_,
-                 infeasible_probes_, probe_iterations_);
+    std::fprintf(stderr,
+                 "strong branching: %ld probes (%ld infeasible), %ld iterations; %ld children "
+                 "left out by their penalties\n",
+                 probes_, infeasible_probes_, probe_iterations_, left_out_);
   if (Lp->verbose && node_cuts_)
     std::fprintf(stderr, "node cuts: %d rows at %d nodes\n", node_cut_rows_, cut_nodes_);
   if (open_.empty() && !next_ && found_ && !(unresolved_ < incumbent_))

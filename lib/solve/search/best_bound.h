@@ -1,6 +1,6 @@
 // The best-bound search's own pieces (not part of the installed interface):
-// its open nodes, pseudo-costs, reduced-cost fixing and the root's rounding
-// heuristic.
+// its open nodes, pseudo-costs, branching penalties, reduced-cost fixing and
+// the root's rounding heuristic.
 //
 // Objective values inside the search are keys: the objective in the sense
 // of a minimisation (the user's value negated while maximising), so a
@@ -167,6 +167,17 @@ std::vector<ReducedCost> nonbasic_reduced_costs(const Real* upbo, const Real* lo
 // lowbo are the bounds now, the near bound each column stood at unchanged.
 void fix_by_reduced_costs(Real z, Real limit, const std::vector<ReducedCost>& costs,
                           const Real* upbo, const Real* lowbo, std::vector<BoundChange>& fixes);
+
+// ---------------------------------------------------------------------------
+// Branching penalties
+
+// Lower bounds on the rise of the key in the children of a branch on the
+// basic variable v (fractional part f) of the LP just solved by the dual
+// method, with its node's bounds upbo/lowbo: from v's tableau row and the
+// reduced costs of the nonbasic variables (each child moves v, and only
+// they can move it). FALSE, with both rises 0, when that LP's basis is not
+// at hand or the model is scaled.
+bool branch_penalties(int v, Real f, const Real* upbo, const Real* lowbo, Real* down, Real* up);
 
 // ---------------------------------------------------------------------------
 // Rounding heuristic
