@@ -210,6 +210,10 @@ struct lp_model {
   // copy of the model (the model itself never gets them).
   short cuts = TRUE;
   int cuts_added = 0;
+  // Best-bound search only: whether it also adds cuts at a few nodes
+  // (set_node_cuts), and how many cut rows the nodes added in the last solve.
+  short node_cuts = FALSE;
+  int node_cuts_added = 0;
   // Sensitivity ranges of the last optimum, in the caller's units and sense
   // (compute_ranges fills them beside duals; no edit of the model updates
   // them). ranges_ok is TRUE while they are filled; entry 0 of each array
@@ -584,6 +588,18 @@ void set_presolve(lp_model* lp, short presolve);
 // that copy as rows, until the bound stops moving; the cut rows slack at
 // the end are taken out again. cuts_added tells how many stay.
 void set_cuts(lp_model* lp, short cuts);
+// Switches the best-bound search's cuts at the nodes on (TRUE) or off
+// (FALSE, the default). With the root's cut rounds on (the search then
+// works on its copy of the model), among the first thousand nodes a node's
+// LP point that violates a cut of the root's pool by a useful amount gets
+// that cut as a row, and the first node at each of the first depths gets
+// fresh rounds of those of covers, cliques, mixed-integer rounding and flow
+// covers that the root kept cuts of (all where it kept none), from the
+// model's own rows and global bounds. All of them hold for the whole
+// search, so they stay rows of the copy for every later node; a round that
+// does not raise the node's bound is taken out again. Gomory cuts stay at
+// the root. node_cuts_added tells how many rows the nodes kept.
+void set_node_cuts(lp_model* lp, short on);
 // Turns the best-bound search's primal heuristics on (TRUE, the default) or
 // off: diving and a feasibility pump after the root LP, a local search
 // around each new incumbent (a few per solve). The depth-first search never

@@ -99,11 +99,19 @@ bool row_holds(short kind, double activity, double rhs) {
 
 // The best value over every integer point of the box (with the continuous
 // column, if any, at its best within the interval the rows leave it);
-// NaN when no point is feasible.
-double enumerate(const RandomProgram& p) {
+// NaN when no point is feasible. Where `column` is given, only the points
+// with that integer column within [low, high] count.
+double enumerate(const RandomProgram& p, int column = -1, int low = 0, int high = 0) {
   double best = NAN;
   std::vector<int> x(p.integers, 0);
   while (true) {
+    if (column >= 0 && (x[column] < low || x[column] > high)) {
+      int j = 0;
+      while (j < p.integers && x[j] == p.upper[j]) x[j++] = 0;
+      if (j == p.integers) break;
+      x[j]++;
+      continue;
+    }
     double low = 0, up = p.continuous ? kContinuousUpper : 0;
     bool feasible = true;
     for (std::size_t i = 0; i < p.coefs.size() && feasible; i++) {
@@ -163,6 +171,7 @@ struct Setting {
   // columns for the whole search before any point is found (and again, for
   // the queued nodes, with every better one).
   bool cutoff = false;
+  bool node_cuts = false;
 };
 
 // The cut rounds (on by default) close many of these programs at the root:
@@ -175,13 +184,20 @@ const Setting kSettings[] = {
     {"cuts", true, true, true},
     {"cutoff", false, false, false, true},
     {"cutoff with cuts", true, true, true, true},
+    // Cuts at the nodes (rows added to the working copy while the search
+    // runs, the columns' numbers moving up): without presolve the copy
+    // equals the model, so it is only kept for them; with a cutoff, the
+    // root's reduced costs fix columns again after rows came in.
+    {"node cuts", true, true, true, false, true},
+    {"node cuts, no presolve", false, false, true, false, true},
+    {"node cuts with cutoff", true, true, true, true, true},
 };
 
 }  // namespace
 
 TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
   int feasible = 0, infeasible = 0;
-  long nodes = 0;
+  long nodes = 0, node_cut_rows = 0;
   for (unsigned seed = 1; seed <= 300; seed++) {
     const RandomProgram p = random_program(seed);
     const double expected = enumerate(p);
@@ -194,10 +210,12 @@ TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
       set_heuristics(lp, s.heuristics ? TRUE : FALSE);
       set_cuts(lp, s.cuts ? TRUE : FALSE);
       if (s.cutoff && !std::isnan(expected)) lp->cutoff = p.maximise ? expected - 0.1 : expected + 0.1;
+      set_node_cuts(lp, s.node_cuts ? TRUE : FALSE);
       CaptureStderr();
       const int status = solve(lp);
       GetCapturedStderr();
       nodes += lp->nodes_solved;
+      node_cut_rows += lp->node_cuts_added;
       if (std::isnan(expected)) {
         EXPECT_EQ(status, STAT_INFEASIBLE);
       } else {
@@ -228,6 +246,59 @@ TEST(BestBoundBranching, ReachesTheEnumeratedOptimumOfRandomIntegerPrograms) {
   EXPECT_GT(infeasible, 50);
   // And the search must have had trees to go through.
   EXPECT_GT(nodes, 3000);
+  // And the nodes must have had cuts to add.
+  EXPECT_GT(node_cut_rows, 50);
+}
+
+TEST(BestBoundBranching, PenaltiesBoundEveryIntegerPointOfBothChildren) {
+  // At the LP optimum of each random program, each fractional basic integer
+  // column's penalties: the best integer point with the column at most its
+  // floor (at least its ceiling) must not beat the LP's key plus the
+  // penalty of that side.
+  int bounded = 0, raised = 0;
+  for (unsigned seed = 1; seed <= 300; seed++) {
+    const RandomProgram p = random_program(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    lp_model* lp = build(p);
+    set_search(lp, SEARCH_BEST_BOUND);
+    set_globals(lp);
+    CaptureStderr();
+    Isvalid(lp);
+    std::vector<Real> up(Orig_upbo, Orig_upbo + Sum + 1), low(Orig_lowbo, Orig_lowbo + Sum + 1);
+    const int status = solve_node_lp(up.data(), low.data(), Basis, Lower, Bas);
+    GetCapturedStderr();
+    if (status != STAT_OPTIMUM) {
+      delete_lp(lp);
+      continue;
+    }
+    const Real z = Maximise ? -Solution[0] : Solution[0];
+    const std::vector<Real> x(Solution, Solution + Sum + 1);
+    const std::vector<short> basic(Basis, Basis + Sum + 1);
+    for (int j = 0; j < p.integers; j++) {
+      const int v = Rows + 1 + j;
+      const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+      if (!basic[v] || f < 1e-6 || f > 1 - 1e-6) continue;
+      Real down = -1, rise_up = -1;
+      ASSERT_TRUE(branch_penalties(v, f, up.data(), low.data(), &down, &rise_up));
+      const int floor_v = static_cast<int>(std::floor(static_cast<double>(x[v])));
+      const double best_down = enumerate(p, j, 0, floor_v);
+      const double best_up = enumerate(p, j, floor_v + 1, p.upper[j]);
+      const double key_down = p.maximise ? -best_down : best_down;
+      const double key_up = p.maximise ? -best_up : best_up;
+      if (!std::isnan(best_down)) {
+        EXPECT_GE(key_down, d(z + down) - 1e-7) << "down, column " << j;
+      }
+      if (!std::isnan(best_up)) {
+        EXPECT_GE(key_up, d(z + rise_up) - 1e-7) << "up, column " << j;
+      }
+      bounded++;
+      if (down > 1e-6 || rise_up > 1e-6) raised++;
+    }
+    delete_lp(lp);
+  }
+  // Enough branches looked at, and penalties that say something.
+  EXPECT_GT(bounded, 200);
+  EXPECT_GT(raised, bounded / 2);
 }
 
 namespace {

@@ -1000,3 +1000,118 @@ TEST(CutSeparators, RoundingOnAggregatedRowsCancelsAContinuousColumnInside) {
   if (!cuts.empty()) expect_valid_over_continuous(lp, cuts, {0, 3, -1});
   delete_lp(lp);
 }
+
+namespace {
+
+// A knapsack whose values and weights lie close together: at the root no
+// cut cuts the LP optimum off by a useful amount, but below the first
+// branch lifted covers do.
+const char* const kCloseKnapsackValues =
+    "112 111 123 122 134 133 145 107 119 118 130 129 128 140 102 114";
+const char* const kCloseKnapsackWeights =
+    "105 110 115 120 125 130 135 103 108 113 118 123 128 133 101 106";
+constexpr double kCloseKnapsackCapacity = 936.5;
+constexpr double kCloseKnapsackOptimum = 1006;
+
+lp_model* close_knapsack() {
+  return binary_model(16, kCloseKnapsackValues,
+                      {{kCloseKnapsackWeights, ROW_LE, kCloseKnapsackCapacity}});
+}
+
+}  // namespace
+
+// The cuts a node gets must hold for the whole search, not only below the
+// node: below either branch of the root's fractional column, every cut
+// separated at the node's LP optimum holds at every 0-1 point of the model,
+// and some cut the node's point off.
+TEST(NodeCuts, CutsAtANodeHoldAtEveryIntegerPointOfTheModel) {
+  lp_model* lp = close_knapsack();
+  const std::vector<Real> root = dual_method_optimum(lp);
+  int fractional = 0;
+  for (int j = 1; j <= Columns; j++)
+    if (!is_int(root[j])) fractional = j;
+  ASSERT_GT(fractional, 0);
+  const std::vector<int> upper(Columns + 1, 1);
+  int cut_nodes = 0;
+  for (const bool up : {false, true}) {
+    SCOPED_TRACE(up ? "up branch" : "down branch");
+    std::vector<Real> upbo(Orig_upbo, Orig_upbo + Sum + 1), lowbo(Orig_lowbo, Orig_lowbo + Sum + 1);
+    (up ? lowbo : upbo)[Rows + fractional] = up ? 1 : 0;
+    CaptureStderr();
+    ASSERT_EQ(solve_node_lp(upbo.data(), lowbo.data(), Basis, Lower, Bas), STAT_OPTIMUM);
+    GetCapturedStderr();
+    std::vector<Real> x(Columns + 1, 0);
+    for (int j = 1; j <= Columns; j++) x[j] = Solution[Rows + j];
+    start_node_cut_pool(Rows);
+    set_node_cut_families(kNodeCovers | kNodeCliques | kNodeRounding | kNodeFlowCovers);
+    const std::vector<Cut> cuts = separate_node_cuts(x, true, 20);
+    if (cuts.empty()) continue;
+    cut_nodes++;
+    // Without a family to separate, a fresh round finds nothing.
+    start_node_cut_pool(Rows);
+    EXPECT_TRUE(separate_node_cuts(x, true, 20).empty());
+    expect_cuts_sound(lp, cuts, x, upper);
+    // Best first, none near-parallel to another.
+    for (std::size_t k = 1; k < cuts.size(); k++)
+      EXPECT_GE(d(efficacy(cuts[k - 1], x)), d(efficacy(cuts[k], x)) - 1e-12);
+  }
+  EXPECT_GT(cut_nodes, 0);
+  start_node_cut_pool(0);
+  delete_lp(lp);
+}
+
+// The pool hands a cut to a node whose point it cuts off, once; cuts that
+// cut nothing off wait, and what a node does not take stays for later.
+TEST(NodeCuts, ThePoolGivesEachCutOnceAndKeepsTheRest) {
+  lp_model* lp = binary_model(3, "1 1 1", {{"1 1 1", ROW_LE, 2}});
+  bind(lp);
+  start_node_cut_pool(Rows);
+  Cut a, b;
+  a.terms = {{1, 1}, {2, 1}};
+  a.rhs = 1;
+  b.terms = {{2, 1}, {3, 1}};
+  b.rhs = 1;
+  keep_for_nodes({a, b});
+  EXPECT_EQ(node_cut_pool_size(), 2u);
+  const std::vector<Real> x = {0, 1, 0.5, 0};  // cuts a off only
+  const std::vector<Cut> first = separate_node_cuts(x, false, 10);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].terms[0].column, 1);
+  EXPECT_EQ(node_cut_pool_size(), 1u);
+  EXPECT_TRUE(separate_node_cuts(x, false, 10).empty());
+  EXPECT_EQ(node_cut_pool_size(), 1u);
+  const std::vector<Real> y = {0, 0, 0.5, 1};  // cuts b off
+  EXPECT_EQ(separate_node_cuts(y, false, 0).size(), 0u);  // no room: it waits
+  EXPECT_EQ(separate_node_cuts(y, false, 10).size(), 1u);
+  EXPECT_EQ(node_cut_pool_size(), 0u);
+  start_node_cut_pool(0);
+  delete_lp(lp);
+}
+
+// The search with cuts at the nodes: the knapsack the root cannot cut
+// closes in fewer nodes, at the same optimum, and the user's model keeps
+// its rows; off (the default) the search is the one without them.
+TEST(NodeCuts, AKnapsackTheRootCannotCutClosesInFewerNodes) {
+  long nodes[2] = {0, 0};
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "node cuts" : "root cuts only");
+    lp_model* lp = close_knapsack();
+    set_search(lp, SEARCH_BEST_BOUND);
+    if (on) set_node_cuts(lp, TRUE);
+    CaptureStderr();
+    ASSERT_EQ(solve(lp), STAT_OPTIMUM);
+    GetCapturedStderr();
+    EXPECT_EQ(d(lp->best_solution[0]), kCloseKnapsackOptimum);
+    EXPECT_EQ(d(lp->best_bound), kCloseKnapsackOptimum);
+    EXPECT_EQ(lp->cuts_added, 0);
+    EXPECT_EQ(lp->rows, 1);
+    EXPECT_EQ(Lp, lp);
+    if (on)
+      EXPECT_GT(lp->node_cuts_added, 0);
+    else
+      EXPECT_EQ(lp->node_cuts_added, 0);
+    nodes[on] = lp->nodes_solved;
+    delete_lp(lp);
+  }
+  EXPECT_LT(nodes[1], nodes[0]);
+}

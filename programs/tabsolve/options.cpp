@@ -143,6 +143,8 @@ constexpr option_entry kOptions[] = {
    [](options& o, const char*) { o.cuts = true; }},
   {"no-cuts", nullptr, "no cut rounds before the best-bound search branches",
    [](options& o, const char*) { o.cuts = false; }},
+  {"node-cuts", nullptr, "best-bound search: cuts at a few nodes too, not only at the root",
+   [](options& o, const char*) { o.node_cuts = true; }},
   {"no-heuristics", nullptr, "best-bound search: no diving, feasibility pump or local search",
    [](options& o, const char*) { o.heuristics = false; }},
   {"random-branching", nullptr, "branch on a fractional column drawn at random (depth-first only)",

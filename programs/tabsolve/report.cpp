@@ -42,6 +42,7 @@ void apply_solver_settings(lp_model* lp, const options& o) {
   set_lp_method(lp, o.lp_method);
   set_presolve(lp, o.presolve ? TRUE : FALSE);
   set_cuts(lp, o.cuts ? TRUE : FALSE);
+  set_node_cuts(lp, o.node_cuts ? TRUE : FALSE);
   set_heuristics(lp, o.heuristics ? TRUE : FALSE);
   if (o.stop_at) {
     lp->stop_at_value = TRUE;

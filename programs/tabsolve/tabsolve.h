@@ -48,6 +48,7 @@ struct options {
   short lp_method = LP_METHOD_DUAL;  // tabsolve's own default; --method specified for the classic
   bool presolve = true;  // best-bound search: presolve a copy first
   bool cuts = true;      // best-bound search: cut rounds at the root
+  bool node_cuts = false;  // best-bound search: cuts at a few nodes too
   bool heuristics = true;  // the best-bound search's primal heuristics
   bool stop_at = false;
   Real stop_value = 0;

@@ -269,6 +269,7 @@ int run_root_cut_rounds(int* bounds_proven) {
   const int most = std::max(kLeastCutRoom, static_cast<int>(kMaxCutsPerRow * model_rows));
   std::vector<CutRow> cut_rows;  // rows model_rows + 1 .. Rows
   std::vector<Candidate> pool;
+  start_node_cut_pool(model_rows);
   // Without a cut kept the search starts from the basis it would have had:
   // among several LP optima the rounds' final basis may pick another one,
   // and the search a different tree, for nothing.
@@ -355,15 +356,24 @@ int run_root_cut_rounds(int* bounds_proven) {
     std::vector<char> drop(Rows + 1, 0);
     const bool same_step = step > 0 && steps_up(probed_bound, step) == steps_up(bound, step);
     for (int r = model_rows + 1; r <= Rows; r++) drop[r] = same_step || slack_row(r);
+    keep_rows_for_nodes(drop);
     drop_rows(drop, model_rows, cut_rows);
     if (same_step) bound = probed_bound;  // the start's basis comes back below
   }
+  std::vector<Cut> waiting;
+  for (Candidate& c : pool) waiting.push_back(std::move(c.cut));
+  keep_for_nodes(std::move(waiting));
   Lp->eta_ok = FALSE;
   const int added = Rows - model_rows;
   if (added == 0 && probing.tightened.empty()) restore_start();
   Lp->cuts_added = added;
   int kept_by_family[kFamilies] = {};
   for (const CutRow& c : cut_rows) kept_by_family[c.family]++;
+  set_node_cut_families(added == 0 ? kNodeCovers | kNodeCliques | kNodeRounding | kNodeFlowCovers
+                                   : (kept_by_family[kCover] ? kNodeCovers : 0) |
+                                         (kept_by_family[kClique] ? kNodeCliques : 0) |
+                                         (kept_by_family[kRounding] ? kNodeRounding : 0) |
+                                         (kept_by_family[kFlowCover] ? kNodeFlowCovers : 0));
   if (Lp->verbose) {
     std::fprintf(stderr, "cuts: %d rounds, root bound %.10g -> %.10g, kept", rounds,
                  static_cast<double>(objective_in_model_terms(Maximise ? -first_bound : first_bound)),

@@ -212,4 +212,37 @@ void delete_rows(lp_model* lp, const std::vector<char>& drop);
 // *bounds_proven when given). Returns the number of cut rows kept.
 int run_root_cut_rounds(int* bounds_proven = nullptr);
 
+// Cuts at the nodes of the best-bound search (node_cuts.cpp), all of them
+// valid for the whole search, so that they stay rows of the working model.
+// The root's rounds start the pool with the model's own row count (the
+// separators read only those rows) and leave in it what they did not keep:
+// the cuts waiting in their own pool and the cut rows they took out.
+void start_node_cut_pool(int model_rows);
+void keep_for_nodes(std::vector<Cut> cuts);
+// The rows i of the current model with rows[i] set, as cuts into the pool.
+void keep_rows_for_nodes(const std::vector<char>& rows);
+std::size_t node_cut_pool_size();
+// The families whose cuts the root's rounds kept (a mask of these), or
+// all of them where the root kept no cut at all: the nodes' fresh rounds
+// separate only those (none where the root kept only Gomory cuts).
+enum NodeCutFamily { kNodeCovers = 1, kNodeCliques = 2, kNodeRounding = 4, kNodeFlowCovers = 8 };
+void set_node_cut_families(int families);
+int node_cut_families();
+// The row count the pool was started with (0: no pool this solve).
+int node_cut_model_rows();
+// The cuts that cut the point x (columns 1..Columns) off by a useful
+// efficacy, best first, none near-parallel to one before it, at most
+// `room`: from the pool, and where `fresh` from those of covers, cliques,
+// rounding on single and aggregated rows and flow covers that the root
+// kept, over the model's own rows and global bounds (cleaned as the
+// root's are). The cuts taken leave the
+// pool; fresh ones that cut x off but were not taken wait in it.
+std::vector<Cut> separate_node_cuts(const std::vector<Real>& x, bool fresh, int room);
+// Adds the cuts as rows a.x <= b at the end of the current model (column
+// variables move up by their count; each new row's logical is basic).
+void add_node_cut_rows(const std::vector<Cut>& cuts);
+// Takes the last `count` rows of the current model out again (the basis
+// in the record is then to be set by the caller).
+void take_back_node_cut_rows(int count);
+
 #endif  // TABMODEL_CUTS_H

@@ -150,6 +150,9 @@ int start_presolved_search();
 // again and fills in its results (see presolve_driver.cpp). Returns the
 // result for the user's model; without a reduced model, `result` itself.
 int end_presolved_search(int result);
+// The search runs on the reduced copy that start_presolved_search bound
+// (rows may then be added to it; the user's model never gets them).
+bool search_on_working_copy();
 // A value of the bound model's objective, in the caller's sign, in the
 // user's model's terms: with the objective constant of the columns presolve
 // removed while a presolved search runs, the value itself otherwise. For

@@ -64,6 +64,7 @@ void copy_counters(const lp_model* from, lp_model* to) {
   to->recoveries = from->recoveries;
   to->recovery_failures = from->recovery_failures;
   to->recovery_iterations = from->recovery_iterations;
+  to->node_cuts_added = from->node_cuts_added;
 }
 
 short forward_break_off(lp_model* reduced, void* data) {
@@ -169,6 +170,7 @@ int start_presolved_search() {
   user->presolve_rows_removed = user->presolve_columns_removed = user->presolve_nonzeros_removed =
       0;
   user->cuts_added = 0;
+  user->node_cuts_added = 0;
   if ((!user->presolve && !user->cuts) || !only_rows_scaled(user) || !has_integer_columns())
     return kSearchGoesOn;
   auto s = std::make_unique<Session>();
@@ -227,7 +229,8 @@ int start_presolved_search() {
     user->cuts_added = run_root_cut_rounds(&proven);
   }
   reduced->eta_ok = FALSE;
-  if (changes == 0 && user->cuts_added == 0 && proven == 0 && !scaled) {
+  // Cuts at the nodes need the copy to add their rows to.
+  if (changes == 0 && user->cuts_added == 0 && proven == 0 && !user->node_cuts && !scaled) {
     // The copy holds nothing the user's model lacks: search that one, as
     // without presolve and cuts (the same tree), with the work done so far.
     set_globals(user);
@@ -297,3 +300,7 @@ Real objective_in_model_terms(Real value) { return shifted(value, bound_model_of
 void set_presolve(lp_model* lp, short presolve) { lp->presolve = presolve ? TRUE : FALSE; }
 
 void set_cuts(lp_model* lp, short cuts) { lp->cuts = cuts ? TRUE : FALSE; }
+
+void set_node_cuts(lp_model* lp, short on) { lp->node_cuts = on ? TRUE : FALSE; }
+
+bool search_on_working_copy() { return session != nullptr; }

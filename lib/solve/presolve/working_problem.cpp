@@ -190,6 +190,7 @@ ReducedModel build_reduced_model(const WorkingProblem& p, const lp_model* user) 
   lp->heuristics = user->heuristics;
   lp->presolve = FALSE;
   lp->cuts = FALSE;
+  lp->node_cuts = user->node_cuts;
   lp->row_negated[0] = user->row_negated[0];
 
   const Real inf = user->infinite;

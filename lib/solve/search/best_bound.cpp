@@ -34,12 +34,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
 
 #include "alloc.h"
+#include "cuts.h"
 #include "dual_node.h"
 #include "heuristics.h"
 #include "phase_clock.h"
@@ -77,6 +79,27 @@ constexpr int kLookahead = 4;
 // shared MIPLIB models no faster on the whole (geometric mean 0.97x off).
 constexpr int kEstimateTurn = 0;
 constexpr Real kEstimateGapFraction = 0.5;
+// Cuts at the nodes (set_node_cuts), among the first kNodeCutNodes nodes
+// only: the pool is looked at in every such node while it holds cuts;
+// fresh rounds run at the first node reached at each depth up to
+// kFreshCutDepth, at most kNodeCutRounds rounds there. A round whose rows
+// do not raise the node's bound by kNodeCutProgress (relative) takes them
+// back out. The nodes add at most kNodeCutsPerRound rows at a time and,
+// over the search, kNodeCutRowsPerRow per row of the model (or
+// kLeastNodeCutRows); rows once kept stay to the end. Off by default: on
+// the shared MIPLIB models they saved nodes and time on bell5 (0.81x),
+// 10teams (0.86x) and lseu (0.6x), but pk1 (1.07x) and enigma went through
+// more nodes (a node's LP solved with rows added and taken back leaves the
+// dual method's weights behind, and the tree changes), so the total came
+// out the same (1.00x); of the generated families the assignments took
+// 0.64x, the facilities 1.1x and the general-integer knapsacks 1.05x.
+constexpr int kFreshCutDepth = 10;
+constexpr long kNodeCutNodes = 1000;
+constexpr int kNodeCutRounds = 3;
+constexpr Real kNodeCutProgress = 1e-3;
+constexpr int kNodeCutsPerRound = 50;
+constexpr Real kNodeCutRowsPerRow = 0.5;
+constexpr int kLeastNodeCutRows = 50;
 
 }  // namespace
 
@@ -140,6 +163,12 @@ class Search {
   int select(const std::vector<Real>& x, Real z, const StoredBasis& start, Probe* down, Probe* up);
   void branch(std::unique_ptr<Node> node, Real z);
   std::unique_ptr<Node> take_open();
+  bool fresh_cuts_due(const Node& node) const;
+  bool node_cuts_due(const Node& node) const;
+  int cut_node(Node& node);
+  void add_cut_rows(const std::vector<Cut>& cuts, Node& node);
+  void shift_variables(int old_rows, int count, Node& node);
+  void take_back_cut_rows(int count, Node& node);
   std::unique_ptr<Node> child(const Node& parent, int v, bool up, Real value, Real key,
                               Real estimate, const std::vector<BoundChange>& fixes,
                               const std::shared_ptr<const StoredBasis>& start) const;
@@ -172,8 +201,12 @@ class Search {
   // whose early points (often poor) would otherwise end the plunges.
   bool tree_found_ = false;
   int since_estimate_ = 0;  // nodes taken by bound since the last by estimate
+  // The dual method's count of relaxations when the node being branched
+  // was solved: while it stands, the dual method holds that node's basis.
+  long node_relaxation_ = -1;
   // What the reliability branching's probes cost, for the verbose summary.
   long probes_ = 0, infeasible_probes_ = 0, probe_iterations_ = 0;
+  long left_out_ = 0;  // children the branching penalties left out
   // Per variable: a 0-1 column in an equality row of equal coefficients on
   // 0-1 columns only (a set partitioning or assignment row).
   std::vector<char> partitioning_;
@@ -183,6 +216,12 @@ class Search {
   std::vector<ReducedCost> root_costs_;
   Real root_z_ = 0;
   Real root_fixed_with_ = Infinite;
+  // Cuts at the nodes: on for this search, the rows they may still add,
+  // the depths whose first node had its fresh rounds, what they added.
+  bool node_cuts_ = false;
+  int node_cut_room_ = 0;
+  std::vector<char> fresh_depth_done_;
+  int node_cut_rows_ = 0, cut_nodes_ = 0;
 };
 
 // Marks the 0-1 columns that lie in a partitioning row: an equality row
@@ -221,7 +260,14 @@ Search::Search()
       bas_(Rows + 1),
       costs_(Sum),
       incumbent_(objective_key(Best_solution[0])),
-      partitioning_(partitioning_columns(root_up_, root_low_)) {}
+      partitioning_(partitioning_columns(root_up_, root_low_)) {
+  const int model_rows = node_cut_model_rows();
+  node_cuts_ = Lp->node_cuts && search_on_working_copy() && model_rows > 0 &&
+               !Lp->scaling_active;
+  node_cut_room_ =
+      std::max(kLeastNodeCutRows, static_cast<int>(kNodeCutRowsPerRow * model_rows));
+  fresh_depth_done_.assign(kFreshCutDepth + 1, 0);
+}
 
 // The bound that a node's LP key gives its subtree. The slack grows with
 // the key: near 1e10 the LP's rounding alone exceeds 1e-6 of a unit step.
@@ -665,6 +711,22 @@ void Search::branch(std::unique_ptr<Node> node, Real z) {
   const Real bound = bound_of(z);
   node->key = z;
   const Real f = x[v] - std::floor(static_cast<double>(x[v]));
+  // A child not probed whose branch's penalty (read from the node's own
+  // final basis, while nothing else has been solved) leaves it unable to
+  // beat the incumbent is never solved. The others keep the node's bound:
+  // as their keys the penalties ordered the queue worse (bell5 took three
+  // times the nodes, enigma nine times, the generated knapsacks more).
+  Real penalty_down, penalty_up;
+  if ((!down.solved || !up.solved) && incumbent_ < Infinite &&
+      dual_method_relaxations() == node_relaxation_ &&
+      branch_penalties(v, f, up_.data(), low_.data(), &penalty_down, &penalty_up)) {
+    for (Probe* p : {&down, &up}) {
+      const Real penalty = p == &down ? penalty_down : penalty_up;
+      if (p->solved || !useless(bound_of(z + penalty))) continue;
+      p->feasible = false;
+      left_out_++;
+    }
+  }
   const Real est_down = costs_.expected_rise(v, f, false),
              est_up = costs_.expected_rise(v, f, true);
   // A child's estimate: the rise to an integral point of every other
@@ -732,6 +794,156 @@ std::unique_ptr<Node> Search::take_open() {
   return open_.pop_best_estimate();
 }
 
+// Fresh rounds at the first node of a shallow depth, of the families the
+// root found worth keeping (none where it kept only Gomory cuts: there
+// they cost a wide model as much as a few nodes' LPs, and found nothing on
+// the shared models), or of all where the root kept nothing (a knapsack
+// whose LP optimum no cut separates may be cut once a column is fixed).
+bool Search::fresh_cuts_due(const Node& node) const {
+  return node.depth <= kFreshCutDepth && !fresh_depth_done_[node.depth] &&
+         node_cut_families() != 0;
+}
+
+// Whether the node just solved looks for cuts: the pool while it holds
+// any, fresh rounds where due.
+bool Search::node_cuts_due(const Node& node) const {
+  if (!node_cuts_ || node.depth <= 1 || node_cut_rows_ >= node_cut_room_ ||
+      Lp->nodes_solved > kNodeCutNodes)
+    return false;
+  return fresh_cuts_due(node) || node_cut_pool_size() > 0;
+}
+
+// Cuts at the node just solved to its optimum (in Solution): rounds of
+// cuts that hold for the whole search, each added as rows of the working
+// model and the node's LP solved again from its basis (the new rows'
+// logicals basic), while the point stays fractional, the node worth
+// branching and the bound rises. Returns the status of the node's LP as
+// it stands after them.
+int Search::cut_node(Node& node) {
+  const bool fresh = fresh_cuts_due(node);
+  if (fresh) fresh_depth_done_[node.depth] = 1;
+  bool cut = false;
+  int status = STAT_OPTIMUM;
+  for (int round = 0; round < (fresh ? kNodeCutRounds : 1); round++) {
+    const Real z = objective_key(Solution[0]);
+    if (useless(bound_of(z)) || costs_.choose(Solution, up_.data(), low_.data()) == 0) break;
+    const int room = std::min(kNodeCutsPerRound, node_cut_room_ - node_cut_rows_);
+    if (room <= 0) break;
+    std::vector<Real> x(Columns + 1, 0);
+    for (int j = 1; j <= Columns; j++) x[j] = Solution[Rows + j];
+    const std::vector<Cut> cuts = separate_node_cuts(x, fresh, room);
+    if (cuts.empty()) break;
+    const auto before = snapshot();
+    add_cut_rows(cuts, node);
+    status = solve_from(*snapshot(), up_, low_, &node_moved_);
+    if (status != STAT_OPTIMUM) break;
+    const Real moved = objective_key(Solution[0]) - z;
+    if (moved <= kNodeCutProgress * std::max<Real>(1, std::fabs(z))) {
+      // A round that does not raise the bound would only weigh on every
+      // later LP: its rows go again, and the node's LP is solved as it was.
+      take_back_cut_rows(static_cast<int>(cuts.size()), node);
+      status = solve_from(*before, up_, low_, &node_moved_);
+      break;
+    }
+    cut = true;
+  }
+  cut_nodes_ += cut;
+  return status;
+}
+
+// The cuts as rows at the end of the working model; the incumbent's point
+// and every variable number the search holds follow the columns up.
+void Search::add_cut_rows(const std::vector<Cut>& cuts, Node& node) {
+  const int old_rows = Rows, old_sum = Sum;
+  const int count = static_cast<int>(cuts.size());
+  const std::vector<Real> best =
+      allocate_or_die([&] { return std::vector<Real>(Best_solution, Best_solution + old_sum + 1); });
+  add_node_cut_rows(cuts);
+  for (int j = Columns; j >= 1; j--) Best_solution[Rows + j] = best[old_rows + j];
+  for (int t = 0; t < count; t++) {
+    Real activity = 0;
+    for (const CutTerm& c : cuts[t].terms) activity += c.coef * best[old_rows + c.column];
+    Best_solution[old_rows + 1 + t] = activity;
+  }
+  shift_variables(old_rows, count, node);
+  node_cut_rows_ += count;
+  Lp->node_cuts_added = node_cut_rows_;
+}
+
+// `count` rows were added after row old_rows: the search's variables past
+// it move up, the new rows' logicals get their bounds and, in every stored
+// basis, a basic position each. A negative count takes the -count rows
+// after old_rows out again, before any basis was stored with them.
+void Search::shift_variables(int old_rows, int count, Node& node) {
+  const auto shift = [&](int v) { return v > old_rows ? v + count : v; };
+  const int gone = count < 0 ? -count : 0;
+  const auto resize = [&](auto& v, auto value) {
+    const auto at = v.begin() + old_rows + 1;
+    if (count > 0)
+      v.insert(at, count, value);
+    else
+      v.erase(at, at + gone);
+  };
+  for (std::vector<Real>* b : {&root_up_, &up_}) resize(*b, Real(Infinite));
+  for (std::vector<Real>* b : {&root_low_, &low_}) resize(*b, Real(0));
+  for (int r = old_rows + 1; r <= old_rows + count; r++) {
+    root_up_[r] = up_[r] = Orig_upbo[r];
+    root_low_[r] = low_[r] = Orig_lowbo[r];
+  }
+  for (int& v : node_moved_) v = shift(v);
+  for (ReducedCost& c : root_costs_) c.v = shift(c.v);
+  last_moved_.clear();
+  last_known_ = false;
+  basis_.resize(Sum + 1);
+  lower_.resize(Sum + 1);
+  bas_.resize(Rows + 1);
+  costs_.insert_variables(old_rows + 1, count);
+  resize(partitioning_, char(0));
+  // Nodes share bases: each is rebuilt once (the old one kept alive until
+  // the end, so that its address names no other).
+  std::map<const StoredBasis*, std::pair<std::shared_ptr<const StoredBasis>,
+                                         std::shared_ptr<const StoredBasis>>>
+      rebuilt;
+  const auto remap_basis = [&](std::shared_ptr<const StoredBasis>& b) {
+    if (!b) return;
+    auto& entry = rebuilt[b.get()];
+    if (!entry.second) {
+      auto n = std::make_shared<StoredBasis>();
+      n->bas.assign(Rows + 1, 0);
+      n->bas[0] = b->bas[0];
+      for (int p = 1; p <= old_rows; p++) n->bas[p] = shift(b->bas[p]);
+      for (int p = old_rows + 1; p <= Rows; p++)
+        n->bas[p] = count > 0 ? p : shift(b->bas[p + gone]);
+      n->lower = b->lower;
+      resize(n->lower, char(TRUE));
+      entry = {b, n};
+    }
+    b = entry.second;
+  };
+  const auto remap_node = [&](Node& n) {
+    for (BoundChange& c : n.changes) c.v = shift(c.v);
+    if (n.branch.v > 0) n.branch.v = shift(n.branch.v);
+    remap_basis(n.start);
+  };
+  remap_node(node);
+  if (next_) remap_node(*next_);
+  open_.for_each(remap_node);
+  remap_basis(root_start_);
+}
+
+// The last `count` rows (cut rows just added) taken out again, with
+// everything add_cut_rows moved.
+void Search::take_back_cut_rows(int count, Node& node) {
+  const int old_rows = Rows - count, old_sum = Sum;
+  const std::vector<Real> best =
+      allocate_or_die([&] { return std::vector<Real>(Best_solution, Best_solution + old_sum + 1); });
+  take_back_node_cut_rows(count);
+  for (int j = 1; j <= Columns; j++) Best_solution[Rows + j] = best[old_rows + count + j];
+  shift_variables(old_rows, -count, node);
+  node_cut_rows_ -= count;
+  Lp->node_cuts_added = node_cut_rows_;
+}
+
 int Search::run() {
   if (!round_bounds_inward()) return STAT_INFEASIBLE;
   auto root = std::make_unique<Node>();
@@ -760,12 +972,14 @@ int Search::run() {
     Lp->nodes_solved++;
     if (Level > Lp->depth_reached) Lp->depth_reached = Level;
     if (!load_bounds(*node)) continue;
-    const int status = solve_root_or_node(*node);
+    int status = solve_root_or_node(*node);
+    if (status == STAT_OPTIMUM && node_cuts_due(*node)) status = cut_node(*node);
     if (status == STAT_BROKEN_OFF) {
       open_.push(std::move(node));
       break;
     }
     if (node->depth == 1) root_status = status;
+    node_relaxation_ = dual_method_relaxations();
     if (status == STAT_FAILED) unresolved_ = std::min(unresolved_, node->key);
     if (status != STAT_OPTIMUM) continue;
     const Real z = objective_key(Solution[0]);
@@ -803,8 +1017,12 @@ int Search::run() {
   }
   publish(nullptr);
   if (Lp->verbose)
-    std::fprintf(stderr, "strong branching: %ld probes (%ld infeasible), %ld iterations\n", probes_,
-                 infeasible_probes_, probe_iterations_);
+    std::fprintf(stderr,
+                 "strong branching: %ld probes (%ld infeasible), %ld iterations; %ld children "
+                 "left out by their penalties\n",
+                 probes_, infeasible_probes_, probe_iterations_, left_out_);
+  if (Lp->verbose && node_cuts_)
+    std::fprintf(stderr, "node cuts: %d rows at %d nodes\n", node_cut_rows_, cut_nodes_);
   if (open_.empty() && !next_ && found_ && !(unresolved_ < incumbent_))
     Lp->best_bound = Best_solution[0];
   Level = 0;
@@ -825,6 +1043,9 @@ int Search::run() {
 int best_bound_search() {
   return allocate_or_die([] {
     reset_phase_clock();
+    // The pool of cuts for the nodes is this solve's: the root's rounds
+    // start it again.
+    start_node_cut_pool(0);
     const int presolved = start_presolved_search();
     if (presolved != kSearchGoesOn) return presolved;
     // The nodes change only bounds (the matrix and its rows stay as they
@@ -840,6 +1061,7 @@ int best_bound_search() {
       Search search;
       searched = search.run();
     }
+    start_node_cut_pool(0);
     const int result = end_presolved_search(searched);
     if (Lp->verbose) report_phase_clock();
     return result;

@@ -1,6 +1,6 @@
 // The best-bound search's own pieces (not part of the installed interface):
-// its open nodes, pseudo-costs, reduced-cost fixing and the root's rounding
-// heuristic.
+// its open nodes, pseudo-costs, branching penalties, reduced-cost fixing and
+// the root's rounding heuristic.
 //
 // Objective values inside the search are keys: the objective in the sense
 // of a minimisation (the user's value negated while maximising), so a
@@ -74,6 +74,12 @@ class NodeQueue {
   Real best_estimate_key() const { return by_estimate_.front().key; }
   // Drops every node whose key reaches `limit`.
   void prune(Real limit);
+  // Calls f(Node&) on every open node (which must keep its key).
+  template <class F>
+  void for_each(F f) {
+    for (std::unique_ptr<Node>& n : slots_)
+      if (n) f(*n);
+  }
 
  private:
   // A node's place in one heap, with the values it is ordered by.
@@ -122,6 +128,10 @@ class PseudoCosts {
   bool reliable(int v, int times) const { return count_[0][v] >= times && count_[1][v] >= times; }
   // The product score of the two children's rises.
   static Real score(Real rise_down, Real rise_up);
+  // Rows were added before variable `at`: every variable from there on
+  // moves up by `count`, and the new ones have no observations; a negative
+  // count takes the -count variables from `at` on out again.
+  void insert_variables(int at, int count);
 
  private:
   Real estimate(int v, bool up) const;
@@ -157,6 +167,17 @@ std::vector<ReducedCost> nonbasic_reduced_costs(const Real* upbo, const Real* lo
 // lowbo are the bounds now, the near bound each column stood at unchanged.
 void fix_by_reduced_costs(Real z, Real limit, const std::vector<ReducedCost>& costs,
                           const Real* upbo, const Real* lowbo, std::vector<BoundChange>& fixes);
+
+// ---------------------------------------------------------------------------
+// Branching penalties
+
+// Lower bounds on the rise of the key in the children of a branch on the
+// basic variable v (fractional part f) of the LP just solved by the dual
+// method, with its node's bounds upbo/lowbo: from v's tableau row and the
+// reduced costs of the nonbasic variables (each child moves v, and only
+// they can move it). FALSE, with both rises 0, when that LP's basis is not
+// at hand or the model is scaled.
+bool branch_penalties(int v, Real f, const Real* upbo, const Real* lowbo, Real* down, Real* up);
 
 // ---------------------------------------------------------------------------
 // Rounding heuristic

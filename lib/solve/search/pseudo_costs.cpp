@@ -30,6 +30,18 @@ PseudoCosts::PseudoCosts(int sum) {
   }
 }
 
+void PseudoCosts::insert_variables(int at, int count) {
+  for (int d = 0; d < 2; d++) {
+    if (count < 0) {
+      sum_[d].erase(sum_[d].begin() + at, sum_[d].begin() + at - count);
+      count_[d].erase(count_[d].begin() + at, count_[d].begin() + at - count);
+      continue;
+    }
+    sum_[d].insert(sum_[d].begin() + at, count, Real(0));
+    count_[d].insert(count_[d].begin() + at, count, 0);
+  }
+}
+
 void PseudoCosts::learn(int v, bool up, Real distance, Real delta) {
   if (distance <= 0) return;
   const Real rate = std::max<Real>(delta, 0) / distance;
