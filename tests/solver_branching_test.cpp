@@ -254,12 +254,18 @@ TEST(BestBoundBranching, PenaltiesBoundEveryIntegerPointOfBothChildren) {
   // At the LP optimum of each random program, each fractional basic integer
   // column's penalties: the best integer point with the column at most its
   // floor (at least its ceiling) must not beat the LP's key plus the
-  // penalty of that side.
+  // penalty of that side. Every other program is scaled (its rows, the
+  // objective's among them), where the penalties come out in the key's
+  // units all the same; half of those with costs a thousandth as large,
+  // so that the objective's factor is above 1.
   int bounded = 0, raised = 0;
   for (unsigned seed = 1; seed <= 300; seed++) {
-    const RandomProgram p = random_program(seed);
+    RandomProgram p = random_program(seed);
+    if (seed % 4 == 0)
+      for (double& c : p.cost) c /= 1000;
     SCOPED_TRACE("seed " + std::to_string(seed));
     lp_model* lp = build(p);
+    if (seed % 2 == 0) auto_scale(lp);
     set_search(lp, SEARCH_BEST_BOUND);
     set_globals(lp);
     CaptureStderr();

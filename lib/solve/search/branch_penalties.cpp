@@ -52,7 +52,8 @@ struct Rate {
 
 bool branch_penalties(int v, Real f, const Real* upbo, const Real* lowbo, Real* down, Real* up) {
   *down = *up = 0;
-  if (Lp->scaling_active || f <= 0 || f >= 1) return false;
+  // Columns with factors would move x_v in their own units.
+  if (Lp->cols_scaled || f <= 0 || f >= 1) return false;
   static std::vector<Real> alpha, y;
   resize_or_die(alpha, Sum + 1);
   resize_or_die(y, Rows + 1);
@@ -96,7 +97,10 @@ bool branch_penalties(int v, Real f, const Real* upbo, const Real* lowbo, Real* 
   const Real up_rise = rates[1].rise(1 - f) * (1 - kRiseShrink);
   if (!std::isfinite(static_cast<double>(down_rise)) || !std::isfinite(static_cast<double>(up_rise)))
     return false;
-  *down = down_rise;
-  *up = up_rise;
+  // The prices and the row are in stored units: a scaled model's rates
+  // are its objective row's factor times the key's.
+  const Real unit = Lp->scaling_active ? Lp->scale[0] : 1;
+  *down = down_rise / unit;
+  *up = up_rise / unit;
   return true;
 }
