@@ -1,8 +1,11 @@
 // Scaling: one factor per row r(i) and per column c(j), chosen so that the
 // stored magnitudes lie near 1. While scaling_active is TRUE an entry is
 // stored as a(i,j) r(i) c(j), a right-hand side as b(i) r(i), a column bound
-// as l(j) / c(j) (0 and an infinite upper bound unchanged); row bounds are
-// never scaled. A column value x' of the scaled model stands for x' c(j).
+// as l(j) / c(j) (0 and an infinite upper bound unchanged), and a row's range
+// as R(i) r(i), in the units of its scaled row: left unscaled, a range would
+// stand for R(i) / r(i) of the model's own, and a scaled model would solve a
+// different problem. A column value x' of the scaled model stands for
+// x' c(j).
 //
 // Each factor is the reciprocal of the geometric mean of the smallest and
 // largest magnitude in its row or column; one sweep, rows before columns,
@@ -78,6 +81,7 @@ void auto_scale(lp_model* lp) {
     change[i] = minmax_to_scale(smallest[i], largest[i]);
     lp->scale[i] *= change[i];
     lp->orig_rh[i] *= change[i];
+    if (i > 0 && lp->orig_upbo[i] != lp->infinite) lp->orig_upbo[i] *= change[i];
   }
   for (int k = 0; k < lp->non_zeros; k++) lp->mat[k].value *= change[lp->mat[k].row_nr];
 
@@ -127,7 +131,10 @@ void unscale(lp_model* lp) {
   divide_entries_by_column_factors(lp);
   scale_column_bounds(lp, lp->scale.data() + lp->rows, false);
   for (int k = 0; k < lp->non_zeros; k++) lp->mat[k].value /= lp->scale[lp->mat[k].row_nr];
-  for (int i = 0; i <= lp->rows; i++) lp->orig_rh[i] /= lp->scale[i];
+  for (int i = 0; i <= lp->rows; i++) {
+    lp->orig_rh[i] /= lp->scale[i];
+    if (i > 0 && lp->orig_upbo[i] != lp->infinite) lp->orig_upbo[i] /= lp->scale[i];
+  }
   lp->scale.clear();
   lp->scale.shrink_to_fit();
   lp->scaling_active = FALSE;

@@ -278,7 +278,8 @@ void CommonLpWriter::row(int i) {
   put(name);
   put(":");
   const Real b = unscaled_rh(i);
-  const Real range = lp_->orig_upbo[i];
+  Real range = lp_->orig_upbo[i];
+  if (lp_->scaling_active && range < lp_->infinite) range /= lp_->scale[i];
   const bool negated = lp_->row_negated[i] != 0;
   const bool ranged = range < lp_->infinite && range != 0;
   // A greater-or-equal row with a range has the same limits as the

@@ -169,7 +169,8 @@ void FreeMpsWriter::ranges() {
     if (!has_range(i)) continue;
     if (!header) out_.put("RANGES").end_line();
     header = true;
-    const Real range = lp_->orig_upbo[i];
+    Real range = lp_->orig_upbo[i];
+    if (lp_->scaling_active) range /= lp_->scale[i];
     out_.put("    RGS       ").put(names_.row_field(i)).put("  ").number(range).end_line();
     if (range < 0) losses_.negative_ranges.add(names_.row(i));
     losses_.value(range, names_.row(i));

@@ -195,7 +195,9 @@ TEST(AutoScale, BoundsOfZeroAndInfinityStayAndMinusInfinityIsDivided) {
   EXPECT_NEAR(static_cast<double>(lp->orig_lowbo[3]),
               static_cast<double>(-lp->infinite / lp->scale[3]), 1e12);
   EXPECT_NE(lp->orig_lowbo[3], -lp->infinite);
-  EXPECT_EQ(lp->orig_upbo[1], 20);  // the range is not scaled
+  // The range is in the scaled row's units, as its right-hand side.
+  EXPECT_NEAR(static_cast<double>(lp->orig_upbo[1]), static_cast<double>(20 * lp->scale[1]),
+              1e-12);
   delete_lp(lp);
 }
 
@@ -414,6 +416,25 @@ TEST(ScaledSolve, SameSolutionAndDualsAsUnscaled) {
     }
     delete_lp(plain);
     delete_lp(scaled);
+  }
+}
+
+// A range that binds: minimise x + y with 10 <= x + 100y <= 50 (the row
+// 1x + 100y <= 50 with range 40), optimum y = 0.1. Scaled, the range must
+// keep its meaning (an unscaled range would leave x + 100y >= -350 of the
+// scaled row, and the optimum 0), for both methods, and go back unchanged.
+TEST(ScaledSolve, RangedRowKeepsItsMeaning) {
+  for (const short method : {LP_METHOD_SPECIFIED, LP_METHOD_DUAL}) {
+    lp_model* lp = worked_example();
+    set_upbo(lp, 1, lp->infinite);
+    lp->orig_upbo[1] = 40;
+    set_lp_method(lp, method);
+    auto_scale(lp);
+    ASSERT_EQ(solve(lp), STAT_OPTIMUM) << method;
+    EXPECT_NEAR(static_cast<double>(lp->best_solution[0]), 0.1, 1e-12) << method;
+    unscale(lp);
+    EXPECT_NEAR(static_cast<double>(lp->orig_upbo[1]), 40, 40 * kTight) << method;
+    delete_lp(lp);
   }
 }
 

@@ -101,6 +101,21 @@ TEST(WriteCommonLp, WritesEachFeature) {
   delete_lp(lp);
 }
 
+// Scaled, the model is written in its own units, ranges included.
+TEST(WriteCommonLp, AScaledModelIsWrittenInItsOwnUnits) {
+  lp_model* plain = sample();
+  Real row[] = {0, 100, 400, 0, 0};  // a row whose factor is not 1, with a range
+  add_constraint(plain, row, ROW_LE, 1000);
+  plain->orig_upbo[plain->rows] = 300;
+  lp_model* lp = copy_lp(plain);
+  auto_scale(lp);
+  ASSERT_TRUE(lp->scaling_active);
+  std::string notes;
+  EXPECT_EQ(written(lp, &notes), written(plain, &notes));
+  delete_lp(plain);
+  delete_lp(lp);
+}
+
 TEST(WriteCommonLp, ReadsBackToTheSameRecord) {
   lp_model* lp = sample();
   lp->orig_upbo[4] = lp->infinite;  // no greater-or-equal range: nothing changes kind

@@ -140,6 +140,7 @@ TEST(WriteFreeMps, UnnamedAndScaledModels) {
   set_obj_fn(lp, objective);
   add_row(lp, {0.001, 40}, ROW_GE, 2);
   add_row(lp, {500, 0.5}, ROW_LE, 1000);
+  lp->orig_upbo[2] = 300;  // a range, in the row's units as its right-hand side
   set_upbo(lp, 1, 8);
   lp_model* plain = copy_lp(lp);
   auto_scale(lp);
