@@ -68,27 +68,8 @@ struct CutRow {
   int slack_rounds = 0;
 };
 
-Real norm_of(const Cut& c) {
-  Real n = 0;
-  for (const CutTerm& t : c.terms) n += t.coef * t.coef;
-  return std::sqrt(static_cast<double>(n));
-}
-
 Real cosine(const Candidate& a, const Candidate& b) {
-  // Both sorted by column.
-  const std::vector<CutTerm>& s = a.cut.terms;
-  const std::vector<CutTerm>& t = b.cut.terms;
-  Real dot = 0;
-  std::size_t p = 0, q = 0;
-  while (p < s.size() && q < t.size()) {
-    if (s[p].column == t[q].column)
-      dot += s[p++].coef * t[q++].coef;
-    else if (s[p].column < t[q].column)
-      p++;
-    else
-      q++;
-  }
-  return dot / (a.norm * b.norm);
+  return cut_cosine(a.cut, a.norm, b.cut, b.norm);
 }
 
 bool parallel_to_any(const Candidate& c, const std::vector<Candidate>& kept) {
@@ -170,7 +151,7 @@ void collect(std::vector<Cut>& cuts, int family, const std::vector<Real>& x,
     std::sort(c.terms.begin(), c.terms.end(),
               [](const CutTerm& a, const CutTerm& b) { return a.column < b.column; });
     const Real e = efficacy(c, x);
-    const Real norm = norm_of(c);
+    const Real norm = cut_norm(c);
     candidates.push_back(Candidate{std::move(c), e, family, norm});
   }
 }

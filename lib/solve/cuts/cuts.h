@@ -63,6 +63,11 @@ std::vector<RowSide> row_sides_of_current_model(int rows = -1);
 Real violation(const Cut& cut, const std::vector<Real>& x);
 // The violation divided by the cut's Euclidean norm.
 Real efficacy(const Cut& cut, const std::vector<Real>& x);
+// The cut's Euclidean norm.
+Real cut_norm(const Cut& cut);
+// The cosine of the angle between two cuts' normals, given their norms;
+// both cuts' terms sorted by column.
+Real cut_cosine(const Cut& a, Real norm_a, const Cut& b, Real norm_b);
 
 // Makes a cut numerically safe: coefficients tiny beside the largest are
 // dropped (the right-hand side relaxed by their least value over the

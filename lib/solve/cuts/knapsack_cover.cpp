@@ -177,11 +177,32 @@ Real violation(const Cut& cut, const std::vector<Real>& x) {
   return lhs - cut.rhs;
 }
 
+Real cut_norm(const Cut& cut) {
+  Real n = 0;
+  for (const CutTerm& t : cut.terms) n += t.coef * t.coef;
+  return std::sqrt(static_cast<double>(n));
+}
+
 Real efficacy(const Cut& cut, const std::vector<Real>& x) {
-  Real norm = 0;
-  for (const CutTerm& t : cut.terms) norm += t.coef * t.coef;
+  const Real norm = cut_norm(cut);
   if (norm == 0) return 0;
-  return violation(cut, x) / std::sqrt(static_cast<double>(norm));
+  return violation(cut, x) / norm;
+}
+
+Real cut_cosine(const Cut& a, Real norm_a, const Cut& b, Real norm_b) {
+  const std::vector<CutTerm>& s = a.terms;
+  const std::vector<CutTerm>& t = b.terms;
+  Real dot = 0;
+  std::size_t p = 0, q = 0;
+  while (p < s.size() && q < t.size()) {
+    if (s[p].column == t[q].column)
+      dot += s[p++].coef * t[q++].coef;
+    else if (s[p].column < t[q].column)
+      p++;
+    else
+      q++;
+  }
+  return dot / (norm_a * norm_b);
 }
 
 void separate_knapsack_covers(const std::vector<Real>& x, std::vector<Cut>& out, int rows) {

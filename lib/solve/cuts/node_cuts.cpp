@@ -41,28 +41,7 @@ NodeCutState& state() {
   return s;
 }
 
-Real norm_of(const Cut& c) {
-  Real n = 0;
-  for (const CutTerm& t : c.terms) n += t.coef * t.coef;
-  return std::sqrt(static_cast<double>(n));
-}
-
-// Both cuts' terms sorted by column.
-Real cosine(const Scored& a, const Scored& b) {
-  const std::vector<CutTerm>& s = a.cut.terms;
-  const std::vector<CutTerm>& t = b.cut.terms;
-  Real dot = 0;
-  std::size_t p = 0, q = 0;
-  while (p < s.size() && q < t.size()) {
-    if (s[p].column == t[q].column)
-      dot += s[p++].coef * t[q++].coef;
-    else if (s[p].column < t[q].column)
-      p++;
-    else
-      q++;
-  }
-  return dot / (a.norm * b.norm);
-}
+Real cosine(const Scored& a, const Scored& b) { return cut_cosine(a.cut, a.norm, b.cut, b.norm); }
 
 void sort_terms(Cut& c) {
   std::sort(c.terms.begin(), c.terms.end(),
@@ -95,7 +74,7 @@ void keep_for_nodes(std::vector<Cut> cuts) {
   for (Cut& c : cuts) {
     if (s.pool.size() >= kNodePoolSize) break;
     sort_terms(c);
-    const Real norm = norm_of(c);
+    const Real norm = cut_norm(c);
     if (norm > 0) s.pool.push_back(Scored{std::move(c), 0, norm});
   }
 }
@@ -146,7 +125,7 @@ std::vector<Cut> separate_node_cuts(const std::vector<Real>& x, bool fresh, int 
     for (Cut& c : cuts) {
       if (!clean_cut(c)) continue;
       sort_terms(c);
-      const Real norm = norm_of(c);
+      const Real norm = cut_norm(c);
       const Real e = norm > 0 ? violation(c, x) / norm : 0;
       if (e >= kNodeMinEfficacy) candidates.push_back(Scored{std::move(c), e, norm});
     }
