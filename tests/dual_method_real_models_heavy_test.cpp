@@ -179,13 +179,7 @@ TEST(DualMethodMiplib, AScaledRelaxationTakesAboutTheUnscaledIterations) {
       lp_model* lp = read_model(data_dir() + "/miplib3/" + name + ".mps");
       ASSERT_NE(lp, nullptr);
       if (scaled) auto_scale(lp);
-      set_search(lp, SEARCH_BEST_BOUND);
-      set_globals(lp);
-      CaptureStderr();
-      Isvalid(lp);
-      std::vector<Real> up(Orig_upbo, Orig_upbo + Sum + 1), low(Orig_lowbo, Orig_lowbo + Sum + 1);
-      const int status = solve_node_lp(up.data(), low.data(), Basis, Lower, Bas);
-      GetCapturedStderr();
+      const int status = solve_root_relaxation(lp);
       ASSERT_EQ(status, STAT_OPTIMUM) << scaled;
       iterations[scaled] = lp->iteration_count;
       objective[scaled] = d(Solution[0]);

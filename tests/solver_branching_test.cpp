@@ -266,13 +266,7 @@ TEST(BestBoundBranching, PenaltiesBoundEveryIntegerPointOfBothChildren) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     lp_model* lp = build(p);
     if (seed % 2 == 0) auto_scale(lp);
-    set_search(lp, SEARCH_BEST_BOUND);
-    set_globals(lp);
-    CaptureStderr();
-    Isvalid(lp);
-    std::vector<Real> up(Orig_upbo, Orig_upbo + Sum + 1), low(Orig_lowbo, Orig_lowbo + Sum + 1);
-    const int status = solve_node_lp(up.data(), low.data(), Basis, Lower, Bas);
-    GetCapturedStderr();
+    const int status = solve_root_relaxation(lp);
     if (status != STAT_OPTIMUM) {
       delete_lp(lp);
       continue;
@@ -285,7 +279,7 @@ TEST(BestBoundBranching, PenaltiesBoundEveryIntegerPointOfBothChildren) {
       const Real f = x[v] - std::floor(static_cast<double>(x[v]));
       if (!basic[v] || f < 1e-6 || f > 1 - 1e-6) continue;
       Real down = -1, rise_up = -1;
-      ASSERT_TRUE(branch_penalties(v, f, up.data(), low.data(), &down, &rise_up));
+      ASSERT_TRUE(branch_penalties(v, f, Orig_upbo, Orig_lowbo, &down, &rise_up));
       const int floor_v = static_cast<int>(std::floor(static_cast<double>(x[v])));
       const double best_down = enumerate(p, j, 0, floor_v);
       const double best_up = enumerate(p, j, floor_v + 1, p.upper[j]);

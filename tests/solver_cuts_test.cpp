@@ -162,13 +162,7 @@ int expect_valid_over_continuous(lp_model* lp, const std::vector<Cut>& cuts,
 // The LP optimum of the bound model solved by the dual method, as the cut
 // rounds solve it (its basis and tableau are then there to read).
 std::vector<Real> dual_method_optimum(lp_model* lp) {
-  set_search(lp, SEARCH_BEST_BOUND);
-  bind(lp);
-  std::vector<Real> up(Orig_upbo, Orig_upbo + Sum + 1), low(Orig_lowbo, Orig_lowbo + Sum + 1);
-  CaptureStderr();
-  const int status = solve_node_lp(up.data(), low.data(), Basis, Lower, Bas);
-  GetCapturedStderr();
-  EXPECT_EQ(status, STAT_OPTIMUM);
+  EXPECT_EQ(solve_root_relaxation(lp), STAT_OPTIMUM);
   std::vector<Real> x(Columns + 1, 0);
   for (int j = 1; j <= Columns; j++) x[j] = Solution[Rows + j];
   return x;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "solve/solver.h"
 #include "tabmodel.h"
 
@@ -46,6 +48,20 @@ inline void prepare_root(lp_model* lp) {
   for (int r = 0; r <= Rows; r++) Rh[r] = Orig_rh[r];
   Extrad = 0;
   invert();
+}
+
+// The model's LP relaxation solved as the best-bound search solves its root
+// (by the dual method, at the model's own bounds), its messages swallowed;
+// the node's status. Solution, Basis, Lower and Bas hold its result.
+inline int solve_root_relaxation(lp_model* lp) {
+  set_search(lp, SEARCH_BEST_BOUND);
+  set_globals(lp);
+  testing::internal::CaptureStderr();
+  Isvalid(lp);
+  std::vector<Real> up(Orig_upbo, Orig_upbo + Sum + 1), low(Orig_lowbo, Orig_lowbo + Sum + 1);
+  const int status = solve_node_lp(up.data(), low.data(), Basis, Lower, Bas);
+  testing::internal::GetCapturedStderr();
+  return status;
 }
 
 inline double d(Real x) { return static_cast<double>(x); }
